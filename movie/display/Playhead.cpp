@@ -77,10 +77,15 @@ void Playhead::gotoFrame(RunContext& context, int frame, bool runActions)
     if (runActions)
         queueScripts(context, frame);
     if (frame < current_) {
-        rebuildTo(context, frame);
+        rebuildTo(context, frame, runActions);
     } else {
-        for (int f = current_ + 1; f <= frame; ++f)
-            applyFrame(context, f, runActions && f == frame);
+        // Clips placed by the frames a goto passes over start once those frames are built.
+        const auto before = spritesShown();
+        for (int f = current_ + 1; f < frame; ++f)
+            applyFrame(context, f, false);
+        if (runActions)
+            startNewSprites(context, before);
+        applyFrame(context, frame, runActions);
         current_ = frame;
     }
     if (runActions)
@@ -193,8 +198,35 @@ void Playhead::nameNew(RunContext& context, Instance& instance)
         instance.name = "instance" + std::to_string(context.clipsMade);
 }
 
-void Playhead::rebuildTo(RunContext& context, int frame)
+std::unordered_set<const Playhead*> Playhead::spritesShown() const
 {
+    std::unordered_set<const Playhead*> sprites;
+    for (const auto& [depth, instance] : displayList_)
+        if (instance.sprite)
+            sprites.insert(instance.sprite.get());
+    return sprites;
+}
+
+void Playhead::startNewSprites(RunContext& context, const std::unordered_set<const Playhead*>& before)
+{
+    for (auto& [depth, instance] : displayList_)
+        if (instance.sprite && !before.contains(instance.sprite.get()))
+            instance.sprite->startPlaced(context);
+}
+
+void Playhead::startPlaced(RunContext& context)
+{
+    startClipEvents(context);
+    queueScripts(context, currentFrame());
+    queueSounds(context, currentFrame());
+    for (auto& [depth, instance] : displayList_)
+        if (instance.sprite)
+            instance.sprite->startPlaced(context);
+}
+
+void Playhead::rebuildTo(RunContext& context, int frame, bool runActions)
+{
+    const auto kept = spritesShown();
     std::map<int, Instance> previous;
     previous.swap(displayList_);
     current_ = -1;
@@ -219,6 +251,9 @@ void Playhead::rebuildTo(RunContext& context, int frame)
     for (auto& [depth, instance] : previous)
         if (instance.dynamic && depth >= kScriptDepthOrigin)
             displayList_.try_emplace(depth, std::move(instance));
+    if (!runActions)
+        return;
+    startNewSprites(context, kept);
 }
 
 void Playhead::queueScripts(RunContext& context, int frame)

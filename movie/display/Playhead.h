@@ -169,7 +169,11 @@ private:
                       std::span<const ClipAction> clipActions = {});
     // Counts a clip made, and names it "instance<n>" when it has no name.
     static void nameNew(RunContext& context, Instance& instance);
-    void rebuildTo(RunContext& context, int frame);
+    void rebuildTo(RunContext& context, int frame, bool runActions);
+    std::unordered_set<const Playhead*> spritesShown() const;
+    // Starts the clips of this display list that are not in `before`, as if just placed.
+    void startNewSprites(RunContext& context, const std::unordered_set<const Playhead*>& before);
+    void startPlaced(RunContext& context);
     void queueScripts(RunContext& context, int frame);
     void queueSounds(RunContext& context, int frame);
 

@@ -44,9 +44,20 @@ Value timelineAction(Call& call, MachineHost::TimelineAction action)
 Value gotoAndShow(Call& call, bool play)
 {
     Object* clip = targetOf(call);
-    const Value frame = call.arg(0);
-    if (frame.isString() && hostOf(call).gotoLabel(clip, frame.string()->view(), play))
-        return {};
+    Value frame = call.arg(0);
+    if (frame.isString()) {
+        std::string_view text = frame.string()->view();
+        // "target:frame" names another clip's frame.
+        if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
+            clip = hostOf(call).resolveTarget(clip, text.substr(0, colon));
+            if (!clip)
+                return {};
+            text = text.substr(colon + 1);
+            frame = Value(call.machine.string(std::string(text)));
+        }
+        if (hostOf(call).gotoLabel(clip, text, play))
+            return {};
+    }
     // Frame numbers wrap as 32-bit integers, and so does the step from 1-based to 0-based.
     const std::int32_t number = toInt32(call.machine.toNumber(frame));
     const auto index = static_cast<std::int32_t>(static_cast<std::uint32_t>(number) - 1u);

@@ -313,8 +313,8 @@ bool MovieHost::gotoFrame(Object* clip, int frame, bool play)
     const auto found = clipOf(clip);
     if (!found)
         return false;
-    // Before the first frame is nowhere; past the last is the last.
-    if (frame < 0)
+    // Before the first frame and past the last are nowhere.
+    if (frame < 0 || frame >= found->frameCount())
         return true;
     found->gotoFrame(context_, frame, true);
     found->setPlaying(play);
