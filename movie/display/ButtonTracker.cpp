@@ -169,7 +169,7 @@ bool ButtonTracker::show(RunContext& context, Playhead& root)
     // Dragged out while pressed, a button shows its over state.
     const ButtonState state = shownState(phase_ != Phase::Idle, phase_ == Phase::OverDown);
     const Timeline& timeline = target->button->state(state);
-    std::shared_ptr<Playhead>& content = target->instance->sprite;
+    SpriteRef& content = target->instance->sprite;
     if (&content->timeline() == &timeline)
         return false;
     content = std::make_shared<Playhead>(timeline, target->parent->nesting() + 1, target->parent->weak_from_this());

@@ -1,6 +1,7 @@
 #include "movie/display/Playhead.h"
 
 #include <algorithm>
+#include <atomic>
 
 
 namespace movie {
@@ -19,6 +20,35 @@ InstanceToken::~InstanceToken()
 {
     if (counter_)
         --*counter_;
+}
+
+SpriteRef& SpriteRef::operator=(SpriteRef&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        sprite_ = std::move(other.sprite_);
+    }
+    return *this;
+}
+
+SpriteRef& SpriteRef::operator=(std::shared_ptr<Playhead> sprite)
+{
+    release();
+    sprite_ = std::move(sprite);
+    return *this;
+}
+
+void SpriteRef::release()
+{
+    if (sprite_)
+        sprite_->leaveStage();
+    sprite_.reset();
+}
+
+std::uint64_t Playhead::nextSerial()
+{
+    static std::atomic<std::uint64_t> made{0};
+    return ++made;
 }
 
 const Timeline& emptyTimeline()
@@ -40,7 +70,7 @@ std::shared_ptr<Playhead> Playhead::placeClip(RunContext& context, int depth, st
     instance.token = InstanceToken(context.liveInstances);
     instance.sprite = std::make_shared<Playhead>(timeline, nesting_ + 1, weak_from_this());
     ++context.clipsMade;
-    auto sprite = instance.sprite;
+    auto sprite = instance.sprite.shared();
     displayList_.insert_or_assign(depth, std::move(instance));
     sprite->gotoFrame(context, 0, true);
     return sprite;
@@ -73,18 +103,20 @@ void Playhead::gotoFrame(RunContext& context, int frame, bool runActions)
     frame = std::clamp(frame, 0, std::max(0, timeline_.frameCount - 1));
     if (frame == current_)
         return;
-    // Queued first so that a timeline's scripts run before those of the clips it places.
-    if (runActions)
-        queueScripts(context, frame);
     if (frame < current_) {
+        if (runActions)
+            queueScripts(context, frame);
         rebuildTo(context, frame, runActions);
     } else {
-        // Clips placed by the frames a goto passes over start once those frames are built.
+        // Clips placed by the frames a goto passes over start first, then the frame's own
+        // scripts run before those of the clips it places.
         const auto before = spritesShown();
         for (int f = current_ + 1; f < frame; ++f)
             applyFrame(context, f, false);
-        if (runActions)
+        if (runActions) {
             startNewSprites(context, before);
+            queueScripts(context, frame);
+        }
         applyFrame(context, frame, runActions);
         current_ = frame;
     }
@@ -106,13 +138,30 @@ void Playhead::queueSounds(RunContext& context, int frame)
 
 bool Playhead::step(RunContext& context)
 {
+    std::vector<std::shared_ptr<Playhead>> clips;
+    collectTree(clips);
+    std::sort(clips.begin(), clips.end(), [](const auto& a, const auto& b) { return a->serial_ > b->serial_; });
     bool changed = false;
+    // A clip that an older timeline's frame removes this tick misses its own.
+    for (const auto& clip : clips)
+        if (clip->onStage())
+            changed |= clip->advance(context);
+    return changed;
+}
+
+void Playhead::collectTree(std::vector<std::shared_ptr<Playhead>>& clips)
+{
+    clips.push_back(shared_from_this());
     for (auto& [depth, instance] : displayList_)
         if (instance.sprite)
-            changed |= instance.sprite->step(context);
+            instance.sprite->collectTree(clips);
+}
+
+bool Playhead::advance(RunContext& context)
+{
     queueClipEvent(context, ClipEvent::EnterFrame);
     if (!playing_ || timeline_.frameCount <= 1)
-        return changed;
+        return false;
     const int next = current_ + 1 >= timeline_.frameCount ? 0 : current_ + 1;
     gotoFrame(context, next, true);
     return true;
@@ -316,12 +365,11 @@ void Playhead::startClipEvents(RunContext& context)
 
 bool Playhead::onStage() const
 {
-    const Playhead* clip = this;
-    for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock()) {
-        if (!parent->instanceOf(*clip))
+    if (removed_)
+        return false;
+    for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock())
+        if (parent->removed_)
             return false;
-        clip = parent.get();
-    }
     return true;
 }
 
@@ -395,7 +443,7 @@ std::shared_ptr<Playhead> Playhead::child(const std::string& name, bool caseSens
             continue;
         const std::string own = nameOf(depth, instance);
         if ((caseSensitive ? own : lowerCase(own)) == wanted)
-            return instance.sprite;
+            return instance.sprite.shared();
     }
     return nullptr;
 }

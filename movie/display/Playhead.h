@@ -72,6 +72,30 @@ private:
     int* counter_ = nullptr;
 };
 
+// The timeline of a placed sprite, held by its entry in a display list; the timeline learns
+// when the entry lets go of it, so that it knows it left the stage.
+class SpriteRef {
+public:
+    SpriteRef() = default;
+    SpriteRef(std::shared_ptr<Playhead> sprite) : sprite_(std::move(sprite)) {}
+    SpriteRef(SpriteRef&& other) noexcept = default;
+    SpriteRef& operator=(SpriteRef&& other) noexcept;
+    SpriteRef& operator=(std::shared_ptr<Playhead> sprite);
+    ~SpriteRef() { release(); }
+
+    void reset() { *this = nullptr; }
+    Playhead* get() const { return sprite_.get(); }
+    Playhead* operator->() const { return sprite_.get(); }
+    Playhead& operator*() const { return *sprite_; }
+    explicit operator bool() const { return sprite_ != nullptr; }
+    const std::shared_ptr<Playhead>& shared() const { return sprite_; }
+
+private:
+    void release();
+
+    std::shared_ptr<Playhead> sprite_;
+};
+
 struct Instance {
     std::uint16_t characterId = 0;
     int placedFrame = 0;
@@ -86,7 +110,7 @@ struct Instance {
     // Made by a script (an empty clip, a duplicate): the timeline neither places nor removes it.
     bool dynamic = false;
     // Shared so that a script keeps its own clip alive while a goto removes it.
-    std::shared_ptr<Playhead> sprite;
+    SpriteRef sprite;
     InstanceToken token;
 };
 
@@ -131,8 +155,8 @@ public:
     // Shows `frame` (clamped), rebuilding the display list from the start when going back.
     // With runActions, the frame's actions run once it is reached.
     void gotoFrame(RunContext& context, int frame, bool runActions);
-    // One tick: sprites inside step first, then this timeline advances if playing,
-    // looping at its end. Returns whether any frame changed.
+    // One tick of this timeline and every one inside it, the clips made last first: each
+    // advances if playing, looping at its end. Returns whether any frame changed.
     bool step(RunContext& context);
     // Runs the scripts of `frame` if this timeline still shows it.
     void runFrameScripts(RunContext& context, int frame);
@@ -144,6 +168,8 @@ public:
     void queueClipEvent(RunContext& context, std::uint32_t event, std::deque<QueuedScripts>& queue);
     // Whether every timeline from this one up to the root still lists it.
     bool onStage() const;
+    // Called by the display list entry that held this timeline when it lets go.
+    void leaveStage() { removed_ = true; }
     // The events of a clip just placed: initialize, construct and load.
     void startClipEvents(RunContext& context);
     // Queues the handlers of `event` of every clip in this tree: the higher depths first,
@@ -176,6 +202,9 @@ private:
     void startPlaced(RunContext& context);
     void queueScripts(RunContext& context, int frame);
     void queueSounds(RunContext& context, int frame);
+    // This timeline's part of a tick.
+    bool advance(RunContext& context);
+    void collectTree(std::vector<std::shared_ptr<Playhead>>& clips);
 
     const Timeline& timeline_;
     int nesting_;
@@ -184,6 +213,11 @@ private:
     bool playing_ = true;
     std::map<int, Instance> displayList_;
     std::span<const ClipAction> clipActions_;
+    // Made later, stepped earlier.
+    std::uint64_t serial_ = nextSerial();
+    bool removed_ = false;
+
+    static std::uint64_t nextSerial();
 };
 
 }

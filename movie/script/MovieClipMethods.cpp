@@ -143,7 +143,7 @@ std::optional<int> depthOf(const std::shared_ptr<Playhead>& clip)
     if (!parent)
         return std::nullopt;
     for (const auto& [depth, instance] : parent->displayList())
-        if (instance.sprite == clip)
+        if (instance.sprite.get() == clip.get())
             return depth;
     return std::nullopt;
 }
