@@ -69,6 +69,7 @@ std::shared_ptr<Playhead> Playhead::placeClip(RunContext& context, int depth, st
     instance.dynamic = true;
     instance.token = InstanceToken(context.liveInstances);
     instance.sprite = std::make_shared<Playhead>(timeline, nesting_ + 1, weak_from_this());
+    instance.sprite->setCharacterId(characterId);
     ++context.clipsMade;
     auto sprite = instance.sprite.shared();
     displayList_.insert_or_assign(depth, std::move(instance));
@@ -228,6 +229,7 @@ void Playhead::createSprite(RunContext& context, Instance& instance, bool runAct
     if (!timeline || nesting_ + 1 >= kMaxNesting)
         return;
     instance.sprite = std::make_shared<Playhead>(*timeline, nesting_ + 1, weak_from_this());
+    instance.sprite->setCharacterId(instance.characterId);
     // A button's number comes after those of the clips its state shows, as on the platform.
     const bool button = std::holds_alternative<ButtonDefinition>(*character);
     if (!button)
@@ -319,7 +321,7 @@ void Playhead::queueScripts(RunContext& context, int frame)
 void Playhead::runFrameScripts(RunContext& context, int frame)
 {
     const Frame* commands = timeline_.frame(frame);
-    if (!commands || current_ != frame)
+    if (!commands || current_ != frame || !onStage())
         return;
     for (const auto& bytecode : commands->initScripts)
         if (context.initScriptsRun.insert(bytecode.data()).second)
@@ -338,9 +340,10 @@ void Playhead::queueClipEvent(RunContext& context, std::uint32_t event)
 
 void Playhead::queueClipEvent(RunContext& context, std::uint32_t event, std::deque<QueuedScripts>& queue)
 {
-    // The clip object may have an onLoad, onEnterFrame or onUnload of its own, whatever its
-    // PlaceObject says.
+    // The clip object may have an onLoad, onEnterFrame or onUnload of its own, or a class to
+    // construct it, whatever its PlaceObject says.
     const bool handled = event == ClipEvent::Load || event == ClipEvent::EnterFrame || event == ClipEvent::Unload ||
+                         event == ClipEvent::Construct ||
                          std::any_of(clipActions_.begin(), clipActions_.end(),
                                      [event](const ClipAction& action) { return action.events & event; });
     if (!handled || !context.scripts || queue.size() >= kMaxQueuedScripts)
@@ -409,7 +412,9 @@ void Playhead::runClipEvent(RunContext& context, std::uint32_t event)
             runScript(context, *this, action.bytecode);
     if (!context.scripts)
         return;
-    if (event == ClipEvent::Load)
+    if (event == ClipEvent::Construct)
+        context.scripts->constructClip(context, *this);
+    else if (event == ClipEvent::Load)
         context.scripts->runClipHandler(context, *this, "onLoad");
     else if (event == ClipEvent::EnterFrame)
         context.scripts->runClipHandler(context, *this, "onEnterFrame");

@@ -119,6 +119,8 @@ inline constexpr int kMaxNesting = 32;
 inline constexpr int kScriptDepthOrigin = 16384;
 // Scripts remove only the clips at depths 0 to this, on their scale.
 inline constexpr int kMaxRemovableDepth = 1048575;
+// The deepest depth scripts may place a clip at, on their scale.
+inline constexpr int kMaxScriptDepth = 2130690044;
 
 // The timeline of a clip made empty by a script: one frame with nothing on it.
 const Timeline& emptyTimeline();
@@ -151,6 +153,9 @@ public:
     std::string name() const;
     Instance* instanceAt(int depth);
     int nesting() const { return nesting_; }
+    // The character this clip shows; 0 for the main timeline and empty clips.
+    std::uint16_t characterId() const { return characterId_; }
+    void setCharacterId(std::uint16_t id) { characterId_ = id; }
 
     // Shows `frame` (clamped), rebuilding the display list from the start when going back.
     // With runActions, the frame's actions run once it is reached.
@@ -213,6 +218,7 @@ private:
     bool playing_ = true;
     std::map<int, Instance> displayList_;
     std::span<const ClipAction> clipActions_;
+    std::uint16_t characterId_ = 0;
     // Made later, stepped earlier.
     std::uint64_t serial_ = nextSerial();
     bool removed_ = false;

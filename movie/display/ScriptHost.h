@@ -17,6 +17,8 @@ public:
     virtual void runActions(RunContext& context, Playhead& timeline, std::span<const std::uint8_t> code) = 0;
     // Calls the clip object's own handler of an event (onLoad, onUnload), if a script gave it one.
     virtual void runClipHandler(RunContext&, Playhead&, std::string_view) {}
+    // Runs the constructor of the class registered for the symbol a placed clip was made from.
+    virtual void constructClip(RunContext&, Playhead&) {}
 };
 
 // Runs `code` on `timeline` through the context's script host (nothing without one), then

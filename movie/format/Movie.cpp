@@ -39,6 +39,7 @@ enum TagCode : std::uint16_t {
     kFrameLabel = 43,
     kSoundStreamHead2 = 45,
     kDefineMorphShape = 46,
+    kExportAssets = 56,
     kDoInitAction = 59,
     kPlaceObject3 = 70,
     kDefineShape4 = 83,
@@ -52,6 +53,7 @@ constexpr std::size_t kShapeCacheBudget = 64u << 20;
 constexpr std::size_t kBitmapCacheBudget = 256u << 20;
 constexpr std::size_t kBitmapCacheCeiling = 768u << 20;
 constexpr int kMaxFrames = 65535;
+constexpr std::size_t kMaxExports = 1u << 16;
 
 // What all the timelines of one movie may hold together, whatever the file says.
 struct TimelineBudget {
@@ -326,7 +328,10 @@ void Movie::readTags()
     TimelineReader main(timeline_, budget, version());
     TagWalker walker(std::span(container_.body).subspan(container_.tagOffset));
     Tag tag;
+    int frame = 0;
     while (walker.next(tag)) {
+        if (tag.code == kShowFrame)
+            ++frame;
         if (main.read(tag))
             continue;
         if (readTextTag(tag.code, tag.body, version(), dictionary_))
@@ -402,6 +407,9 @@ void Movie::readTags()
                 dictionary_.emplace(id, parseButton(reader.rest(), tag.code == kDefineButton2 ? 2 : 1, budget.commands));
             break;
         }
+        case kExportAssets:
+            readExports(reader, frame);
+            break;
         case kDefineButtonCxform: {
             const std::uint16_t id = reader.u16();
             const ColorTransform transform = readColorTransform(reader, false);
@@ -415,6 +423,34 @@ void Movie::readTags()
             break;
         }
     }
+}
+
+void Movie::readExports(ByteReader& reader, int frame)
+{
+    const int count = reader.u16();
+    for (int i = 0; i < count && !reader.failed(); ++i) {
+        const std::uint16_t id = reader.u16();
+        std::string name = reader.string();
+        if (!reader.failed() && exports_.size() < kMaxExports)
+            exports_.insert_or_assign(lowerCase(name), Export{id, frame, std::move(name)});
+    }
+}
+
+std::optional<std::uint16_t> Movie::exportedCharacter(std::string_view name, int framesLoaded) const
+{
+    const auto found = exports_.find(lowerCase(std::string(name)));
+    if (found == exports_.end() || found->second.frame >= framesLoaded)
+        return std::nullopt;
+    return found->second.id;
+}
+
+std::vector<std::string_view> Movie::exportNames(std::uint16_t id) const
+{
+    std::vector<std::string_view> names;
+    for (const auto& [key, exported] : exports_)
+        if (exported.id == id)
+            names.push_back(exported.name);
+    return names;
 }
 
 const Character* Movie::character(std::uint16_t id) const

@@ -4,8 +4,11 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "movie/format/Bitmap.h"
 #include "movie/format/BitmapDecoder.h"
@@ -18,6 +21,8 @@
 #include "movie/format/Timeline.h"
 
 namespace movie {
+
+class ByteReader;
 
 // Shapes are decoded when first drawn, from the tag bytes kept in the movie.
 struct ShapeDefinition {
@@ -49,6 +54,11 @@ public:
     std::optional<Rgba> background() const { return background_; }
 
     const Character* character(std::uint16_t id) const;
+    // The character a library name (ExportAssets) stands for once the frame that names it has
+    // loaded; names are matched in any case, and a later name wins.
+    std::optional<std::uint16_t> exportedCharacter(std::string_view name, int framesLoaded) const;
+    // The library names of a character, spelt as the file spells them.
+    std::vector<std::string_view> exportNames(std::uint16_t id) const;
     const SoundDefinition* sound(std::uint16_t id) const { return std::get_if<SoundDefinition>(character(id)); }
     // Decodes on first use; the result stays valid until trimShapeCache().
     // A morph shape is given at `ratio` (0 = its start, 65535 = its end).
@@ -63,6 +73,7 @@ public:
 private:
     Movie() = default;
     void readTags();
+    void readExports(ByteReader& reader, int frame);
     const Shape* cache(std::uint64_t key, Shape shape) const;
     const MorphShape* morph(std::uint16_t id, const MorphShapeDefinition& definition) const;
 
@@ -70,6 +81,14 @@ private:
     Timeline timeline_;
     std::optional<Rgba> background_;
     std::unordered_map<std::uint16_t, Character> dictionary_;
+    struct Export {
+        std::uint16_t id = 0;
+        // The main timeline's frame it comes with, from 0.
+        int frame = 0;
+        std::string name;
+    };
+    // Keyed by the lower-case name.
+    std::unordered_map<std::string, Export> exports_;
     // Keyed by character id, and for morph shapes by id and ratio as well.
     mutable std::unordered_map<std::uint64_t, std::unique_ptr<Shape>> shapeCache_;
     mutable std::unordered_map<std::uint16_t, std::unique_ptr<MorphShape>> morphCache_;

@@ -124,9 +124,19 @@ Value duplicateMovieClip(Call& call)
     ClipObject* copy = hostOf(call).duplicateClip(*clip, call.machine.toStdString(call.arg(0)), *depth);
     // The third argument's properties start the copy off.
     if (Object* init = call.arg(2).asObject(); copy && init)
-        for (const String* name : call.machine.enumerate(init))
-            call.machine.set(copy, name, call.machine.get(init, name));
+        applyInitObject(call.machine, copy, init);
     return copy;
+}
+
+Value attachMovie(Call& call)
+{
+    const auto clip = playheadOf(call);
+    const auto depth = listDepth(call, 2);
+    if (!clip || !depth || call.args.size() < 3 || *depth - kScriptDepthOrigin > kMaxScriptDepth)
+        return {};
+    const std::string symbol = call.machine.toStdString(call.arg(0));
+    return hostOf(call).attachClip(*clip, symbol, call.machine.toStdString(call.arg(1)), *depth,
+                                   call.arg(3).asObject());
 }
 
 Value removeMovieClip(Call& call)
@@ -199,6 +209,14 @@ Value swapDepths(Call& call)
 
 }
 
+void applyInitObject(Machine& machine, Object* clip, Object* init)
+{
+    // Enumeration lists the newest first.
+    const auto names = machine.enumerate(init);
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        machine.set(clip, *name, machine.get(init, *name));
+}
+
 void installMovieClipMethods(Machine& machine, Object* prototype)
 {
     const NativeMethod methods[] = {
@@ -214,6 +232,7 @@ void installMovieClipMethods(Machine& machine, Object* prototype)
         {"swapDepths", swapDepths},
         {"createEmptyMovieClip", createEmptyMovieClip},
         {"duplicateMovieClip", duplicateMovieClip},
+        {"attachMovie", attachMovie},
         {"removeMovieClip", removeMovieClip},
     };
     defineMethods(machine, prototype, methods);

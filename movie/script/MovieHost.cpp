@@ -6,6 +6,7 @@
 #include "movie/display/Playhead.h"
 #include "movie/script/DisplayProperties.h"
 #include "movie/script/MovieClipMethods.h"
+#include "movie/script/library/Library.h"
 
 namespace movie::script {
 
@@ -71,7 +72,11 @@ ClipObject* MovieHost::objectOf(Playhead& clip)
     // An entry may be left from a clip that went and whose memory this one reuses.
     if (entry && entry->alive() && entry->playhead().get() == &clip)
         return entry;
-    auto* object = machine_.heap().make<ClipObject>(clipPrototype_, *this, clip.shared_from_this());
+    Object* proto = clipPrototype_;
+    if (Object* constructor = classOf(clip))
+        if (Object* classPrototype = machine_.get(constructor, "prototype").asObject())
+            proto = classPrototype;
+    auto* object = machine_.heap().make<ClipObject>(proto, *this, clip.shared_from_this());
     object->scope = machine_.heap().make<Scope>(globalScope_, object, Scope::Kind::Timeline);
     entry = object;
     return object;
@@ -165,6 +170,61 @@ ClipObject* MovieHost::duplicateClip(Playhead& clip, const std::string& name, in
     return objectOf(*made);
 }
 
+ClipObject* MovieHost::attachClip(Playhead& parent, std::string_view symbol, const std::string& name, int depth,
+                                  Object* init)
+{
+    const auto id = movie().exportedCharacter(symbol, framesReached());
+    const auto* sprite = id ? std::get_if<SpriteDefinition>(movie().character(*id)) : nullptr;
+    const auto clip = sprite ? parent.placeClip(context_, depth, *id, sprite->timeline, name) : nullptr;
+    if (!clip)
+        return nullptr;
+    ClipObject* object = objectOf(*clip);
+    if (init)
+        applyInitObject(machine_, object, init);
+    if (Object* constructor = classOf(*clip))
+        runConstructor(object, constructor);
+    clip->queueClipEvent(context_, ClipEvent::Load);
+    return object;
+}
+
+int MovieHost::framesReached()
+{
+    // The file counts as loaded as far as the main timeline has come.
+    if (const auto root = root_.lock())
+        framesReached_ = std::max(framesReached_, root->currentFrame() + 1);
+    return framesReached_;
+}
+
+Object* MovieHost::classOf(const Playhead& clip)
+{
+    if (!clip.characterId())
+        return nullptr;
+    for (const std::string_view name : movie().exportNames(clip.characterId()))
+        if (Object* found = registeredClass(machine_, machine_.atom(name)))
+            return found;
+    return nullptr;
+}
+
+void MovieHost::constructClip(RunContext&, Playhead& clip)
+{
+    if (Object* constructor = classOf(clip))
+        runConstructor(objectOf(clip), constructor);
+}
+
+void MovieHost::runConstructor(ClipObject* object, Object* constructor)
+{
+    object->put(machine_.atom("__constructor__"), constructor, DontEnum);
+    if (machine_.version() <= 6)
+        object->put(machine_.atom("constructor"), constructor, DontEnum);
+    running_.push_back(object);
+    try {
+        machine_.call(constructor, object, {});
+    } catch (const Thrown&) {
+    } catch (const Abort&) {
+    }
+    running_.pop_back();
+}
+
 void MovieHost::removeClip(Playhead& clip)
 {
     const auto parent = clip.parent();
@@ -181,6 +241,7 @@ void MovieHost::removeClip(Playhead& clip)
 
 void MovieHost::beginFrame()
 {
+    framesReached();
     machine_.resetActionBudget(actionBudget_);
 }
 

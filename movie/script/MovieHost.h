@@ -44,6 +44,10 @@ public:
     // Clips scripts make and remove; depths are the display list's (kScriptDepthOrigin is 0 to scripts).
     ClipObject* createEmptyClip(Playhead& parent, const std::string& name, int depth);
     ClipObject* duplicateClip(Playhead& clip, const std::string& name, int depth);
+    // A clip of the library symbol `symbol` (any case); `init`'s properties are set on it before
+    // its class's constructor runs. Null when there is no such sprite or no room.
+    ClipObject* attachClip(Playhead& parent, std::string_view symbol, const std::string& name, int depth,
+                           Object* init);
     void removeClip(Playhead& clip);
 
     // Before a frame's scripts (or a mouse event's): a fresh budget of `actionBudget` actions.
@@ -56,6 +60,7 @@ public:
 
     void runActions(RunContext& context, Playhead& timeline, std::span<const std::uint8_t> code) override;
     void runClipHandler(RunContext& context, Playhead& timeline, std::string_view name) override;
+    void constructClip(RunContext& context, Playhead& clip) override;
 
     void trace(std::string_view line) override;
     double now() const override;
@@ -75,9 +80,14 @@ public:
 
 private:
     std::shared_ptr<Playhead> walk(std::shared_ptr<Playhead> from, std::string_view path);
+    std::shared_ptr<Playhead> stepInto(const std::shared_ptr<Playhead>& clip, std::string_view name);
     // Calls `name` on a clip's object when it is a function; what the call throws stays inside.
     void callHandler(ClipObject* clip, std::string_view name);
     void installMovieClip();
+    // The class registered for the library symbol a clip was made from, or null.
+    Object* classOf(const Playhead& clip);
+    int framesReached();
+    void runConstructor(ClipObject* object, Object* constructor);
 
     RunContext& context_;
     std::weak_ptr<Playhead> root_;
@@ -88,6 +98,7 @@ private:
     Object* clipPrototype_ = nullptr;
     Scope* globalScope_ = nullptr;
     std::size_t actionBudget_ = Machine::kActionBudget;
+    int framesReached_ = 0;
 };
 
 }
