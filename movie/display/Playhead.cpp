@@ -116,6 +116,7 @@ void Playhead::gotoFrame(RunContext& context, int frame, bool runActions)
             applyFrame(context, f, false);
         if (runActions) {
             startNewSprites(context, before);
+            queueInitScripts(context, frame);
             queueScripts(context, frame);
         }
         applyFrame(context, frame, runActions);
@@ -318,7 +319,17 @@ void Playhead::queueScripts(RunContext& context, int frame)
     context.scriptQueue.push_back({weak_from_this(), frame, chain});
 }
 
-void Playhead::runFrameScripts(RunContext& context, int frame)
+void Playhead::queueInitScripts(RunContext& context, int frame)
+{
+    const Frame* commands = timeline_.frame(frame);
+    if (!commands || commands->initScripts.empty() || context.eventsFirst.size() >= kMaxQueuedScripts)
+        return;
+    const int chain = context.runningScripts ? context.chain + 1 : 0;
+    if (chain <= kMaxActionChain)
+        context.eventsFirst.push_back({weak_from_this(), frame, chain, 0, nullptr, true});
+}
+
+void Playhead::runFrameScripts(RunContext& context, int frame, bool initOnly)
 {
     const Frame* commands = timeline_.frame(frame);
     if (!commands || current_ != frame || !onStage())
@@ -326,6 +337,8 @@ void Playhead::runFrameScripts(RunContext& context, int frame)
     for (const auto& bytecode : commands->initScripts)
         if (context.initScriptsRun.insert(bytecode.data()).second)
             runScript(context, *this, bytecode);
+    if (initOnly)
+        return;
     for (const auto& bytecode : commands->scripts) {
         if (current_ != frame)
             break;
@@ -407,6 +420,8 @@ void Playhead::runClipEvent(RunContext& context, std::uint32_t event)
     // A clip removed since its enterFrame was queued misses it, as do those inside it.
     if (event == ClipEvent::EnterFrame && !onStage())
         return;
+    if (event == ClipEvent::Construct && context.scripts)
+        context.scripts->adoptClass(context, *this);
     for (const auto& action : clipActions_)
         if (action.events & event)
             runScript(context, *this, action.bytecode);

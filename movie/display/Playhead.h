@@ -30,6 +30,8 @@ struct QueuedScripts {
     int chain = 0;
     std::uint32_t event = 0;
     std::shared_ptr<Playhead> eventClip;
+    // Only the frame's init scripts, which run before the clips it places are constructed.
+    bool initOnly = false;
 };
 
 // Shared by every timeline of one player while frames change.
@@ -118,7 +120,7 @@ inline constexpr int kMaxNesting = 32;
 // The depth scripts call 0: timelines place below it, scripts from it up.
 inline constexpr int kScriptDepthOrigin = 16384;
 // Scripts remove only the clips at depths 0 to this, on their scale.
-inline constexpr int kMaxRemovableDepth = 1048575;
+inline constexpr int kMaxRemovableDepth = 2130690031;
 // The deepest depth scripts may place a clip at, on their scale.
 inline constexpr int kMaxScriptDepth = 2130690044;
 
@@ -164,7 +166,7 @@ public:
     // advances if playing, looping at its end. Returns whether any frame changed.
     bool step(RunContext& context);
     // Runs the scripts of `frame` if this timeline still shows it.
-    void runFrameScripts(RunContext& context, int frame);
+    void runFrameScripts(RunContext& context, int frame, bool initOnly = false);
     // The onClipEvent handlers its PlaceObject gave this clip; they live in the movie.
     void setClipActions(std::span<const ClipAction> actions) { clipActions_ = actions; }
     void runClipEvent(RunContext& context, std::uint32_t event);
@@ -206,6 +208,7 @@ private:
     void startNewSprites(RunContext& context, const std::unordered_set<const Playhead*>& before);
     void startPlaced(RunContext& context);
     void queueScripts(RunContext& context, int frame);
+    void queueInitScripts(RunContext& context, int frame);
     void queueSounds(RunContext& context, int frame);
     // This timeline's part of a tick.
     bool advance(RunContext& context);

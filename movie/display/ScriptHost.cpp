@@ -25,7 +25,7 @@ void runQueuedScripts(RunContext& context)
             next.eventClip->runClipEvent(context, next.event);
         } else if (const auto timeline = next.timeline.lock()) {
             context.chain = next.chain;
-            timeline->runFrameScripts(context, next.frame);
+            timeline->runFrameScripts(context, next.frame, next.initOnly);
         }
     }
     context.runningScripts = false;

@@ -44,7 +44,8 @@ Value timelineAction(Call& call, MachineHost::TimelineAction action)
 Value gotoAndShow(Call& call, bool play)
 {
     Object* clip = targetOf(call);
-    Value frame = call.arg(0);
+    // An object names its frame by its text.
+    Value frame = call.arg(0).isObject() ? Value(call.machine.toString(call.arg(0))) : call.arg(0);
     if (frame.isString()) {
         std::string_view text = frame.string()->view();
         // "target:frame" names another clip's frame.
@@ -59,9 +60,10 @@ Value gotoAndShow(Call& call, bool play)
             return {};
     }
     // Frame numbers wrap as 32-bit integers, and so does the step from 1-based to 0-based.
+    // Unlike the goto actions, the methods take a frame past the last as the last.
     const std::int32_t number = toInt32(call.machine.toNumber(frame));
     const auto index = static_cast<std::int32_t>(static_cast<std::uint32_t>(number) - 1u);
-    hostOf(call).gotoFrame(clip, index, play);
+    hostOf(call).gotoFrame(clip, std::min(index, std::max(0, hostOf(call).totalFrames(clip) - 1)), play);
     return {};
 }
 
