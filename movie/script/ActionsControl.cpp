@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "movie/script/Interpreter.h"
+#include "movie/script/Text.h"
 
 namespace movie::script {
 
@@ -27,6 +28,12 @@ enum TryFlag : std::uint8_t {
     HasFinally = 2,
     CatchInRegister = 4,
 };
+
+// A string of the action's payload, in the text encoding of the movie's version.
+const String* movieText(Machine& machine, std::string_view bytes, int version)
+{
+    return isAscii(bytes) ? machine.atom(bytes) : machine.atom(decodeMovieText(bytes, version));
+}
 
 class BlockLevel {
 public:
@@ -65,7 +72,7 @@ void Interpreter::actionPush()
         const std::uint8_t type = reader.u8();
         switch (type) {
         case PushString:
-            push(machine.atom(reader.string()));
+            push(movieText(machine, reader.string(), frame.version));
             break;
         case PushFloat:
             push(static_cast<double>(reader.f32()));
@@ -110,7 +117,7 @@ void Interpreter::actionConstantPool()
     frame.constants = pool;
     pool->strings.reserve(count);
     for (std::uint16_t i = 0; i < count && !reader.atEnd(); ++i)
-        pool->strings.push_back(machine.atom(reader.string()));
+        pool->strings.push_back(movieText(machine, reader.string(), frame.version));
     machine.heap().recharge(*pool);
 }
 
@@ -180,7 +187,7 @@ void Interpreter::actionTry()
     const std::size_t catchSize = reader.u16();
     const std::size_t finallySize = reader.u16();
     const std::uint8_t catchRegister = (flags & CatchInRegister) ? reader.u8() : 0;
-    const String* catchName = (flags & CatchInRegister) ? nullptr : machine.atom(reader.string());
+    const String* catchName = (flags & CatchInRegister) ? nullptr : movieText(machine, reader.string(), frame.version);
 
     const std::size_t size = frame.code.size();
     const std::size_t tryBegin = frame.pc;

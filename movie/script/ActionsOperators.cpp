@@ -11,17 +11,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string utf8Of(char32_t code)
+std::string utf8Of(char16_t unit)
 {
-    std::u16string units;
-    if (code >= 0x10000) {
-        code -= 0x10000;
-        units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-        units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-        units.push_back(static_cast<char16_t>(code));
-    }
-    return fromUnits(units);
+    return fromUnits(std::u16string_view(&unit, 1));
 }
 
 }
@@ -147,8 +139,9 @@ void Interpreter::actionMBStringLength()
 
 void Interpreter::actionStringExtract()
 {
-    const double count = machine.toInteger(pop());
-    const double index = machine.toInteger(pop());
+    // Index and count wrap as 32-bit integers.
+    const double count = machine.toInt32(pop());
+    const double index = machine.toInt32(pop());
     const String* text = machine.toString(pop());
     const double length = static_cast<double>(text->length());
     // Indices count from 1; a negative count takes the rest.
@@ -166,36 +159,29 @@ void Interpreter::actionMBStringExtract()
 void Interpreter::actionCharToAscii()
 {
     const String* text = machine.toString(pop());
-    if (text->view().empty())
+    if (text->view().empty()) {
         push(frame.version < 5 ? Value(0) : Value(kNaN));
-    else
-        push(static_cast<double>(unitAt(text->view(), text->ascii(), 0)));
+        return;
+    }
+    // The code of the first unit; half of a pair reads as the replacement character.
+    const char16_t unit = unitAt(text->view(), text->ascii(), 0);
+    push(static_cast<double>(unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit));
 }
 
 void Interpreter::actionMBCharToAscii()
 {
-    const String* text = machine.toString(pop());
-    const std::u16string units = toUnits(text->view());
-    if (units.empty()) {
-        push(frame.version < 5 ? Value(0) : Value(kNaN));
-        return;
-    }
-    char32_t code = units[0];
-    if (code >= 0xD800 && code < 0xDC00 && units.size() > 1 && units[1] >= 0xDC00 && units[1] < 0xE000)
-        code = 0x10000 + ((code - 0xD800) << 10) + (units[1] - 0xDC00);
-    push(static_cast<double>(code));
+    actionCharToAscii();
 }
 
 void Interpreter::actionAsciiToChar()
 {
-    const auto code = static_cast<char32_t>(machine.toInt32(pop()) & 0xFFFF);
+    const auto code = static_cast<char16_t>(machine.toInt32(pop()) & 0xFFFF);
     push(code == 0 ? machine.emptyString() : machine.string(utf8Of(code)));
 }
 
 void Interpreter::actionMBAsciiToChar()
 {
-    const auto code = static_cast<char32_t>(static_cast<std::uint32_t>(machine.toInt32(pop())) & 0x1FFFFF);
-    push(code == 0 || code > 0x10FFFF ? machine.emptyString() : machine.string(utf8Of(code)));
+    actionAsciiToChar();
 }
 
 void Interpreter::actionToInteger()

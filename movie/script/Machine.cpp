@@ -156,7 +156,7 @@ void Machine::collectAtSafePoint()
     const Frame* frame = impl.top;
     // Anything deeper may have values in native locals that are no roots.
     if (!hostRoots_ || !frame || frame->caller || frame->callee || impl.depth > 0 || impl.blockDepth > 0 ||
-        impl.accessorDepth > 0 || !impl.runningWatches.empty())
+        !impl.runningAccessors.empty() || !impl.runningWatches.empty())
         return;
     collect(nullptr);
 }

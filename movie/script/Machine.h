@@ -139,6 +139,9 @@ public:
     void set(Object* object, const String* name, const Value& value);
     void set(Object* object, std::string_view name, const Value& value) { set(object, atom(name), value); }
     bool remove(Object* object, const String* name);
+    // What the watcher of the property makes of a value about to be stored (the value
+    // itself when there is none, or it may not run now).
+    Value runWatch(Object* object, const String* name, const Value& value);
     bool hasProperty(Object* object, const String* name);
     bool hasOwnProperty(Object* object, const String* name);
     // The names for-in lists: own then inherited, enumerable, without repeats.
@@ -242,13 +245,19 @@ private:
 
     bool sameName(const String* a, const String* b) const;
     const String* interned(const String* name);
-    Value callAccessor(Object* function, Object* self, std::span<const Value> args);
+    // Whether a property's getter and setter run now; when not, it is a plain slot.
+    bool accessorRuns(const Property& property, Object* holder, const String* name) const;
+    Value runAccessor(Object* function, std::uint64_t id, Object* self, std::span<const Value> args);
+    Value readProperty(const Property& property, Object* holder, const String* name, Object* self);
+    void writeAccessor(Object* holder, const String* name, Object* self, const Value& value);
     bool lookup(Object* object, const String* name, Object* self, Value& out);
+    // The __resolve a missing property is asked for, or null.
+    Object* findResolver(Object* object);
     // get() that also says which object of the chain held the property.
     Value findMethod(Object* object, const String* name, Object*& holder);
     Object::Watch* findWatch(Object* object, const String* name);
-    bool watching(Object* object, const String* name) const;
-    Value runWatch(Object* object, const String* name, const Value& value);
+    // How many watchers of this property of `object` are running now.
+    std::size_t runningWatchers(Object* object, const String* name) const;
     bool setInherited(Object* object, const String* name, const Value& value);
     // set() past the watchers: virtual, own, inherited setter, or a new property.
     void assign(Object* object, const String* name, const Value& value);

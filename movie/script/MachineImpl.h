@@ -65,10 +65,12 @@ struct Frame {
 };
 
 // `super` inside a method: its prototype is the one above the method's home, and it
-// keeps the `this` of the call, which its methods run with.
+// keeps the `this` of the call, which its methods run with. A clip as the home is no
+// prototype: such a `super` finds nothing.
 class SuperObject final : public Object {
 public:
-    SuperObject(Object* home, const Value& self) : Object(home ? home->proto() : nullptr, ObjectKind::Super), home(home)
+    SuperObject(Object* home, const Value& self)
+        : Object(prototypeHome(home) ? home->proto() : nullptr, ObjectKind::Super), home(prototypeHome(home))
     {
         primitive = self;
     }
@@ -80,6 +82,9 @@ public:
         Object::trace(tracer);
         tracer.mark(home);
     }
+
+private:
+    static Object* prototypeHome(Object* home) { return home && home->kind() != ObjectKind::Clip ? home : nullptr; }
 };
 
 struct Machine::Impl {
@@ -100,8 +105,8 @@ struct Machine::Impl {
     int blockDepth = 0;
     // Watchers running now, by object and name (folded where names fold).
     std::vector<std::pair<Object*, const String*>> runningWatches;
-    // Getters, setters and watchers nest on their own smaller limit.
-    int accessorDepth = 0;
+    // The accessors (by id) whose getter or setter runs now.
+    std::vector<std::uint64_t> runningAccessors;
 };
 
 }

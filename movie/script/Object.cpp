@@ -1,6 +1,7 @@
 #include "movie/script/Object.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "movie/script/Function.h"
 
@@ -33,6 +34,14 @@ bool Property::visibleTo(int version) const
     if ((flags & NotVersion6) && version == 6)
         return false;
     return true;
+}
+
+void Property::makeAccessor(Object* getterFunction, Object* setterFunction)
+{
+    static std::atomic<std::uint64_t> lastId{0};
+    getter = getterFunction;
+    setter = setterFunction;
+    accessorId = ++lastId;
 }
 
 Property* Object::findOwn(const String* name, bool caseSensitive)
@@ -69,6 +78,7 @@ Property& Object::put(const String* name, Value value, std::uint32_t flags)
         existing->value = value;
         existing->getter = nullptr;
         existing->setter = nullptr;
+        existing->accessorId = 0;
         existing->flags = flags;
         return *existing;
     }

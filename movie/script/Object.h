@@ -36,9 +36,12 @@ struct Property {
     Object* getter = nullptr;
     Object* setter = nullptr;
     std::uint32_t flags = 0;
+    // Tells one addProperty from another: each counts its own nested calls.
+    std::uint64_t accessorId = 0;
 
     bool isAccessor() const { return getter != nullptr; }
     bool visibleTo(int version) const;
+    void makeAccessor(Object* getterFunction, Object* setterFunction);
 };
 
 // What kind of object the platform says it is; natives check it before using a subclass.

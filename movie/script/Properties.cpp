@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unordered_set>
 
 #include "movie/script/Machine.h"
@@ -9,8 +10,9 @@ namespace {
 
 // Prototype chains longer than this are taken for cycles and cut.
 constexpr int kMaxChain = 256;
-// Accessors and watchers calling back into themselves stop this deep, as on the platform.
-constexpr int kMaxAccessorDepth = 65;
+// Watchers calling back into themselves stop this deep, as on the platform, and so do
+// the accessors of one property from version 7. Past it a property is a plain slot.
+constexpr std::size_t kMaxNesting = 65;
 
 }
 
@@ -24,16 +26,49 @@ const String* Machine::interned(const String* name)
     return name->interned() ? name : atom(name->view());
 }
 
-Value Machine::callAccessor(Object* function, Object* self, std::span<const Value> args)
+bool Machine::accessorRuns(const Property& property, Object* holder, const String* name) const
 {
-    if (impl_->accessorDepth >= kMaxAccessorDepth)
-        return {};
-    ++impl_->accessorDepth;
+    if (!property.isAccessor())
+        return false;
+    // Watchers and accessors of one property count their nesting together. Before
+    // version 7 an accessor never runs inside itself or inside its property's watcher.
+    const auto& running = impl_->runningAccessors;
+    const auto accessors = static_cast<std::size_t>(std::count(running.begin(), running.end(), property.accessorId));
+    const std::size_t watchers = runningWatchers(holder, name);
+    if (version_ < 7)
+        return accessors == 0 && watchers == 0;
+    return accessors + watchers < kMaxNesting;
+}
+
+Value Machine::runAccessor(Object* function, std::uint64_t id, Object* self, std::span<const Value> args)
+{
+    auto& running = impl_->runningAccessors;
+    running.push_back(id);
     struct Leave {
-        int& depth;
-        ~Leave() { --depth; }
-    } leave{impl_->accessorDepth};
+        std::vector<std::uint64_t>& running;
+        ~Leave() { running.pop_back(); }
+    } leave{running};
     return call(function, self, args);
+}
+
+Value Machine::readProperty(const Property& property, Object* holder, const String* name, Object* self)
+{
+    if (!accessorRuns(property, holder, name))
+        return property.value;
+    return runAccessor(property.getter, property.accessorId, self, {});
+}
+
+void Machine::writeAccessor(Object* holder, const String* name, Object* self, const Value& value)
+{
+    Property* property = holder->findOwn(name, caseSensitive());
+    if (property && accessorRuns(*property, holder, name) && property->setter) {
+        runAccessor(property->setter, property->accessorId, self, {&value, 1});
+        // The setter may have removed or replaced the property.
+        property = holder->findOwn(name, caseSensitive());
+    }
+    // The slot keeps the value last set, which reads show where the getter cannot run.
+    if (property && property->isAccessor())
+        property->value = value;
 }
 
 bool Machine::lookup(Object* object, const String* name, Object* self, Value& out)
@@ -48,13 +83,7 @@ bool Machine::lookup(Object* object, const String* name, Object* self, Value& ou
         const Property* property = holder->findOwn(name, caseSensitive());
         if (!property || !property->visibleTo(version_))
             continue;
-        // While its watcher runs, an accessor property reads as a plain slot.
-        if (property->isAccessor() && !(!impl_->runningWatches.empty() && watching(holder, name))) {
-            Object* getter = property->getter;
-            out = callAccessor(getter, self, {});
-        } else {
-            out = property->value;
-        }
+        out = readProperty(*property, holder, name, self);
         return true;
     }
     return false;
@@ -81,11 +110,29 @@ Value Machine::get(Object* object, const String* name)
         return out;
     if (sameName(name, names.resolve))
         return {};
-    Value resolver;
-    if (!lookup(object, names.resolve, object, resolver) || !resolver.isObject())
+    Object* resolver = findResolver(object);
+    if (!resolver)
         return {};
     const Value arg = name;
     return call(resolver, object, {&arg, 1});
+}
+
+Object* Machine::findResolver(Object* object)
+{
+    // The first __resolve up the chain that holds an object; a primitive or a clip there
+    // is passed over, and one made by addProperty is never run.
+    int hops = 0;
+    for (Object* holder = object; holder && hops < kMaxChain; holder = holder->proto(), ++hops) {
+        const Property* property = holder->findOwn(impl_->names.resolve, caseSensitive());
+        if (!property || !property->visibleTo(version_))
+            continue;
+        if (property->isAccessor())
+            return nullptr;
+        Object* resolver = property->value.asObject();
+        if (resolver && resolver->kind() != ObjectKind::Clip)
+            return resolver;
+    }
+    return nullptr;
 }
 
 Value Machine::findMethod(Object* object, const String* name, Object*& holder)
@@ -102,7 +149,7 @@ Value Machine::findMethod(Object* object, const String* name, Object*& holder)
         const Property* property = at->findOwn(name, caseSensitive());
         if (property && property->visibleTo(version_)) {
             holder = at;
-            return property->isAccessor() ? callAccessor(property->getter, object, {}) : property->value;
+            return readProperty(*property, at, name, object);
         }
     }
     return get(object, name);
@@ -134,17 +181,11 @@ Value Machine::get(const Value& base, const String* name)
     return out;
 }
 
-bool Machine::watching(Object* object, const String* name) const
+std::size_t Machine::runningWatchers(Object* object, const String* name) const
 {
-    // From version 7 a watcher is called again for its own property, up to the limit.
-    if (version_ >= 7)
-        return false;
     const String* key = caseSensitive() ? name : name->folded();
-    for (const auto& [watched, watchedName] : impl_->runningWatches) {
-        if (watched == object && watchedName == key)
-            return true;
-    }
-    return false;
+    return static_cast<std::size_t>(std::count(impl_->runningWatches.begin(), impl_->runningWatches.end(),
+                                               std::pair<Object*, const String*>(object, key)));
 }
 
 Object::Watch* Machine::findWatch(Object* object, const String* name)
@@ -161,8 +202,9 @@ Value Machine::runWatch(Object* object, const String* name, const Value& value)
     Object::Watch* watch = findWatch(object, name);
     if (!watch)
         return value;
-    // A watcher setting its own property again is not called for it.
-    if (watching(object, name))
+    // Before version 7 a watcher setting its own property again is not called for it;
+    // after, not past the limit. The value is then stored as it is.
+    if (runningWatchers(object, name) >= (version_ >= 7 ? kMaxNesting : 1))
         return value;
     const String* key = caseSensitive() ? name : name->folded();
     auto& running = impl_->runningWatches;
@@ -186,7 +228,7 @@ Value Machine::runWatch(Object* object, const String* name, const Value& value)
         ~Done() { running.pop_back(); }
     } done{running};
     const Value args[] = {name, old, value, data};
-    return callAccessor(callback, object, args);
+    return call(callback, object, args);
 }
 
 void Machine::set(Object* object, const String* name, const Value& value)
@@ -218,12 +260,10 @@ void Machine::assign(Object* object, const String* name, const Value& stored)
     if (object->setVirtual(*this, name, stored))
         return;
     if (Property* own = object->findOwn(name, caseSensitive()); own && own->visibleTo(version_)) {
-        if (own->isAccessor() && !(!impl_->runningWatches.empty() && watching(object, name))) {
-            if (Object* setter = own->setter)
-                callAccessor(setter, object, {&stored, 1});
-        } else if (!(own->flags & ReadOnly)) {
+        if (own->isAccessor())
+            writeAccessor(object, name, object, stored);
+        else if (!(own->flags & ReadOnly))
             own->value = stored;
-        }
         return;
     }
     if (setInherited(object, name, stored))
@@ -241,8 +281,7 @@ bool Machine::setInherited(Object* object, const String* name, const Value& valu
             continue;
         if (!property->isAccessor())
             return false;
-        if (Object* setter = property->setter)
-            callAccessor(setter, object, {&value, 1});
+        writeAccessor(holder, name, object, value);
         return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #include "movie/script/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace movie::script {
@@ -306,6 +307,93 @@ std::size_t nextCharacter(std::string_view text, std::size_t byte)
     return byte;
 }
 
+}
+
+namespace {
+
+// Bytes 0x80-0x9F of the Western Windows code page; the rest map to the same code point.
+constexpr char16_t kWindowsWestern[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+std::string decodeCodePage(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        appendUtf8(out, code >= 0x80 && code < 0xA0 ? kWindowsWestern[code - 0x80] : code);
+    }
+    return out;
+}
+
+// One well-formed UTF-8 sequence at `at` (surrogates allowed), moving past it; false
+// when the bytes there are not one, leaving `at` where it was.
+bool decodeStrict(std::string_view bytes, std::size_t& at, char32_t& code)
+{
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
+        code = lead;
+        ++at;
+        return true;
+    }
+    if (lead < 0xC2 || lead >= 0xF5)
+        return false;
+    const std::size_t extra = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    if (at + extra >= bytes.size())
+        return false;
+    char32_t value = lead & (0x3F >> extra);
+    for (std::size_t i = 1; i <= extra; ++i) {
+        const auto next = static_cast<unsigned char>(bytes[at + i]);
+        if (!isContinuation(next))
+            return false;
+        value = (value << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (value < kLeast[extra] || value > 0x10FFFF)
+        return false;
+    code = value;
+    at += 1 + extra;
+    return true;
+}
+
+std::string decodeUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        char32_t code = 0;
+        if (!decodeStrict(bytes, at, code)) {
+            appendUtf8(out, 0xFFFD);
+            ++at;
+            continue;
+        }
+        if (isHighSurrogate(code)) {
+            std::size_t next = at;
+            char32_t low = 0;
+            if (next < bytes.size() && decodeStrict(bytes, next, low) && isLowSurrogate(low)) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                at = next;
+            }
+        }
+        appendUtf8(out, isHighSurrogate(code) || isLowSurrogate(code) ? 0xFFFD : code);
+    }
+    return out;
+}
+
+}
+
+std::string decodeMovieText(std::string_view bytes, int version)
+{
+    return version >= 6 ? decodeUtf8(bytes) : decodeCodePage(bytes);
+}
+
+bool isAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
 
 std::string unitSlice(std::string_view utf8, bool ascii, std::size_t begin, std::size_t end)

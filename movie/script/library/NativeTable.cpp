@@ -206,8 +206,7 @@ Value asSetNativeAccessor(Call& call)
             property = &target.put(name, Value());
         property->value = Value();
         property->flags = flags;
-        property->getter = getter;
-        property->setter = lookUp(call, category, index + 1).asObject();
+        property->makeAccessor(getter, lookUp(call, category, index + 1).asObject());
     });
     return {};
 }

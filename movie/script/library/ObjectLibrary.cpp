@@ -100,8 +100,13 @@ Value addProperty(Call& call)
     // The slot keeps its value: watchers still see it as the property's old value.
     if (!property)
         property = &object->put(name, Value());
-    property->getter = call.arg(1).object();
-    property->setter = setter.asObject();
+    property->makeAccessor(call.arg(1).object(), setter.asObject());
+    // A watched property is set to undefined through its watcher, past the new setter.
+    if (!object->watches().empty()) {
+        const Value slot = machine.runWatch(object, name, Value());
+        if (Property* made = object->findOwn(name, machine.caseSensitive()); made && made->isAccessor())
+            made->value = slot;
+    }
     return true;
 }
 
@@ -134,8 +139,12 @@ Value unwatch(Call& call)
     Object* object = call.self.asObject();
     if (!object || call.args.empty())
         return false;
-    const auto found = findWatch(machine, *object, nameOf(machine, call.args[0]));
+    const String* name = nameOf(machine, call.args[0]);
+    const auto found = findWatch(machine, *object, name);
     if (found == object->watches().end())
+        return false;
+    // A property made by addProperty keeps its watcher.
+    if (const Property* property = object->findOwn(name, machine.caseSensitive()); property && property->isAccessor())
         return false;
     object->watches().erase(found);
     return true;

@@ -489,8 +489,8 @@ void installXml(Machine& machine)
     nodeConstructor->primitive = nodeConstructor;
     for (const Accessor& accessor : kNodeAccessors) {
         Property& property = nodePrototype->put(machine.atom(accessor.name), Value(), DontDelete | DontEnum);
-        property.getter = machine.newNative(accessor.getter);
-        property.setter = accessor.setter ? machine.newNative(accessor.setter) : nullptr;
+        property.makeAccessor(machine.newNative(accessor.getter),
+                              accessor.setter ? machine.newNative(accessor.setter) : nullptr);
     }
     defineNodeMethods(machine, nodePrototype, kNodeMethods, nodeConstructor);
 

@@ -101,6 +101,27 @@ TEST(MachineTest, NamesFoldCaseUpToVersionSix)
     }
 }
 
+TEST(MachineTest, ActionTextIsReadInTheEncodingOfTheMovieVersion)
+{
+    struct Case {
+        int version;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {5, "\x80 \xC5", "\u20AC \u00C5"},
+        {6, "\xC3\x85", "\u00C5"},
+        {6, "a\xC5" "b", "a\uFFFDb"},
+        {6, "\xED\xA0\x80", "\uFFFD"},
+        {7, "\xED\xA0\xBD\xED\xB8\x8B", "\U0001F60B"},
+        {7, "\xF0\x9F\x98", "\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        ScriptRun script(c.version);
+        EXPECT_EQ(script.run(traced(Bytecode().push(c.bytes))), (Strings{c.text})) << c.version << " " << c.bytes;
+    }
+}
+
 TEST(MachineTest, FunctionsRecurseWithRegistersAndLocals)
 {
     ScriptRun script(7);
