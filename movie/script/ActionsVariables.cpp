@@ -284,7 +284,13 @@ void Interpreter::actionGetVariable()
 void Interpreter::actionSetVariable()
 {
     const Value value = pop();
-    setVariable(popName(), value);
+    const String* name = popName();
+    // Setting `this` changes what it reads in the running body, and nowhere else.
+    if (machine.sameName(name, names.thisName)) {
+        frame.self = value;
+        return;
+    }
+    setVariable(name, value);
 }
 
 void Interpreter::actionDefineLocal()
