@@ -81,15 +81,13 @@ void Playhead::swapDepths(int from, int to)
 {
     auto first = displayList_.extract(from);
     auto second = displayList_.extract(to);
-    if (first) {
-        first.key() = to;
-        first.mapped().dynamic = true;
-        displayList_.insert(std::move(first));
-    }
-    if (second) {
-        second.key() = from;
-        second.mapped().dynamic = true;
-        displayList_.insert(std::move(second));
+    for (auto* moved : {&first, &second}) {
+        if (!*moved)
+            continue;
+        moved->key() = moved == &first ? to : from;
+        moved->mapped().dynamic = true;
+        moved->mapped().scripted = true;
+        displayList_.insert(std::move(*moved));
     }
 }
 

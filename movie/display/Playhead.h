@@ -192,7 +192,7 @@ public:
     // Removes what the timeline placed at `depth`, queuing its unload handlers.
     void removeWithUnload(RunContext& context, int depth);
     // Puts what is at `from` at `to` and the other way round; either may be empty. The timeline
-    // no longer places or removes what a script moved.
+    // no longer places or moves what a script moved, though it may still remove it.
     void swapDepths(int from, int to);
 
 private:

@@ -190,19 +190,28 @@ Value getInstanceAtDepth(Call& call)
     return hostOf(call).objectOf(*found->second.sprite);
 }
 
-// swapDepths(depth) or swapDepths(clip): the other clip must share the parent.
+// The clip a value names: a clip, or a target path from `from`.
+std::shared_ptr<Playhead> clipNamed(Call& call, Object* from, const Value& value)
+{
+    if (value.isString())
+        return hostOf(call).clipOf(hostOf(call).resolveTarget(from, value.string()->view()));
+    return hostOf(call).clipOf(value);
+}
+
+// swapDepths(depth) or swapDepths(clip or path): the other clip must share the parent.
 Value swapDepths(Call& call)
 {
     const auto clip = playheadOf(call);
     const auto from = depthOf(clip);
-    if (!from || call.args.empty())
+    if (!from || call.arg(0).isUndefined())
         return {};
     std::optional<int> to;
-    if (const auto other = hostOf(call).clipOf(call.arg(0))) {
+    if (const auto other = clipNamed(call, targetOf(call), call.arg(0))) {
         if (other->parent() == clip->parent())
             to = depthOf(other);
-    } else {
-        to = listDepth(call, 0);
+    } else if (const std::int32_t depth = toInt32(call.machine.toNumber(call.arg(0)));
+               depth >= -kScriptDepthOrigin && depth <= kMaxScriptDepth) {
+        to = depth + kScriptDepthOrigin;
     }
     if (to)
         clip->parent()->swapDepths(*from, *to);
