@@ -29,53 +29,53 @@ void traceLines(MachineHost& host, std::string_view text)
 
 void Interpreter::actionNextFrame()
 {
-    if (frame.target)
-        machine.host().timelineAction(frame.target, TimelineAction::NextFrame);
+    if (Object* target = pathBase())
+        machine.host().timelineAction(target, TimelineAction::NextFrame);
 }
 
 void Interpreter::actionPreviousFrame()
 {
-    if (frame.target)
-        machine.host().timelineAction(frame.target, TimelineAction::PreviousFrame);
+    if (Object* target = pathBase())
+        machine.host().timelineAction(target, TimelineAction::PreviousFrame);
 }
 
 void Interpreter::actionPlay()
 {
-    if (frame.target)
-        machine.host().timelineAction(frame.target, TimelineAction::Play);
+    if (Object* target = pathBase())
+        machine.host().timelineAction(target, TimelineAction::Play);
 }
 
 void Interpreter::actionStop()
 {
-    if (frame.target)
-        machine.host().timelineAction(frame.target, TimelineAction::Stop);
+    if (Object* target = pathBase())
+        machine.host().timelineAction(target, TimelineAction::Stop);
 }
 
 void Interpreter::actionToggleQuality()
 {
-    machine.host().timelineAction(frame.target, TimelineAction::ToggleQuality);
+    machine.host().timelineAction(pathBase(), TimelineAction::ToggleQuality);
 }
 
 void Interpreter::actionStopSounds()
 {
-    machine.host().timelineAction(frame.target, TimelineAction::StopSounds);
+    machine.host().timelineAction(pathBase(), TimelineAction::StopSounds);
 }
 
 void Interpreter::actionGotoFrame()
 {
-    if (frame.target)
-        machine.host().gotoFrame(frame.target, ActionReader(payload).u16(), false);
+    if (Object* target = pathBase())
+        machine.host().gotoFrame(target, ActionReader(payload).u16(), false);
 }
 
 void Interpreter::actionGotoLabel()
 {
-    if (frame.target)
-        machine.host().gotoLabel(frame.target, ActionReader(payload).string(), false);
+    if (Object* target = pathBase())
+        machine.host().gotoLabel(target, ActionReader(payload).string(), false);
 }
 
 void Interpreter::gotoFrameValue(const Value& frameValue, bool play, int bias)
 {
-    Object* clip = frame.target;
+    Object* clip = pathBase();
     if (!frameValue.isString()) {
         // Only whole frame numbers go anywhere: 4.123 and NaN leave the clip where it is.
         const double number = machine.toNumber(frameValue);
@@ -110,35 +110,35 @@ void Interpreter::actionGotoFrame2()
 void Interpreter::actionCall()
 {
     const Value frameValue = pop();
-    if (frame.target)
-        machine.host().callFrame(frame.target, machine.toString(frameValue)->view());
+    if (Object* target = pathBase())
+        machine.host().callFrame(target, machine.toString(frameValue)->view());
 }
 
 void Interpreter::setTargetTo(Object* target)
 {
-    // A target that names no clip leaves names and timeline actions on the root.
-    frame.target = target ? target : machine.host().rootOf(frame.timeline);
+    // A target that names no clip leaves none: the properties of the target "" are then
+    // undefined, while names and timeline actions fall back to the root (pathBase).
+    frame.target = target;
 }
 
 void Interpreter::actionSetTarget()
 {
     const std::string_view path = ActionReader(payload).string();
-    if (path.empty()) {
-        setTargetTo(frame.timeline);
-        return;
-    }
-    setTargetTo(machine.host().resolveTarget(frame.timeline, path));
+    setTargetTo(path.empty() ? frame.timeline : machine.host().resolveTarget(frame.timeline, path));
 }
 
 void Interpreter::actionSetTarget2()
 {
     const Value target = pop();
+    MachineHost& host = machine.host();
+    // A clip stands for its path: of two clips of one name, the path finds the first.
     if (Object* object = target.asObject(); object && object->kind() == ObjectKind::Clip) {
-        setTargetTo(object);
+        const std::string path = host.targetPath(object, false);
+        setTargetTo(path.empty() ? nullptr : host.resolveTarget(frame.timeline, path));
         return;
     }
-    const String* path = machine.toString(target);
-    setTargetTo(path->view().empty() ? frame.timeline : machine.host().resolveTarget(frame.timeline, path->view()));
+    const std::string_view path = machine.toString(target)->view();
+    setTargetTo(path.empty() ? frame.timeline : host.resolveTarget(frame.timeline, path));
 }
 
 bool Interpreter::frameLoaded(double wanted, double highest)
@@ -146,10 +146,11 @@ bool Interpreter::frameLoaded(double wanted, double highest)
     // Once a clip has loaded all its frames, every frame counts as loaded, even past its
     // end: up to `highest`, the 16000 frames a movie may have for WaitForFrame, any for
     // WaitForFrame2.
-    if (!frame.target)
+    Object* target = pathBase();
+    if (!target)
         return false;
-    const int loaded = machine.host().framesLoaded(frame.target);
-    if (loaded >= machine.host().totalFrames(frame.target))
+    const int loaded = machine.host().framesLoaded(target);
+    if (loaded >= machine.host().totalFrames(target))
         return !(wanted > highest);
     return wanted < loaded;
 }
@@ -261,7 +262,7 @@ void Interpreter::actionGetUrl()
     ActionReader reader(payload);
     const std::string_view url = reader.string();
     const std::string_view target = reader.string();
-    machine.host().getUrl(frame.target, url, target, 0);
+    machine.host().getUrl(pathBase(), url, target, 0);
 }
 
 void Interpreter::actionGetUrl2()
@@ -271,7 +272,7 @@ void Interpreter::actionGetUrl2()
     const std::uint8_t flags = ActionReader(payload).u8();
     const String* target = machine.toString(pop());
     const String* url = machine.toString(pop());
-    machine.host().getUrl(frame.target, url->view(), target->view(), flags);
+    machine.host().getUrl(pathBase(), url->view(), target->view(), flags);
 }
 
 }

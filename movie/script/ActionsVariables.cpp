@@ -12,32 +12,14 @@ bool isPath(std::string_view name)
     return name.find_first_of("/:.") != std::string_view::npos;
 }
 
-// Splits "target:variable", "/a/b/variable" or "a.b.variable" at the variable's name.
-bool splitPath(std::string_view path, std::string_view& target, std::string_view& variable)
-{
-    std::size_t at = path.rfind(':');
-    if (at == std::string_view::npos) {
-        at = path.find('/') != std::string_view::npos ? path.rfind('/') : path.rfind('.');
-        // ".." names a clip, not a variable.
-        if (at != std::string_view::npos && at > 0 && path[at - 1] == '.' && path[at] == '.')
-            return false;
-    }
-    if (at == std::string_view::npos)
-        return false;
-    target = path.substr(0, at);
-    variable = path.substr(at + 1);
-    if (target.empty() && path[0] == '/')
-        target = "/";
-    return !variable.empty();
-}
-
 }
 
 Object* Interpreter::scopeObject(const Scope& scope) const
 {
-    // tellTarget puts its clip in the timeline's place for names too.
-    if (scope.kind == Scope::Kind::Timeline && frame.target && frame.target != frame.timeline)
-        return frame.target;
+    // tellTarget puts its clip in the timeline's place for names too, and the root while
+    // it names none.
+    if (scope.kind == Scope::Kind::Timeline && frame.target != frame.timeline)
+        return frame.target ? frame.target : machine.host().rootOf(frame.timeline);
     return scope.object;
 }
 
@@ -99,48 +81,16 @@ bool Interpreter::findVariable(const String* name, Value& out, Object** holder)
 
 Value Interpreter::getVariable(const String* name)
 {
+    // "target:name" and "a.b.name" are read only as paths; "a/b" may be a name of its own.
+    Object* holder = nullptr;
+    const String* variable = nullptr;
+    if (splitPathVariable(name, holder, variable, true))
+        return holder ? machine.get(holder, variable) : Value();
     Value out;
-    if (findVariable(name, out))
+    if (findVariable(name, out) || name->view().find('/') == std::string_view::npos)
         return out;
-    if (!isPath(name->view()))
-        return {};
-    std::string_view target;
-    std::string_view variable;
-    if (!splitPath(name->view(), target, variable))
-        return resolvePath(name->view());
-    const String* atom = machine.atom(variable);
-    if (Object* object = findPathHolder(target, atom))
-        return machine.get(object, atom);
-    if (Object* object = resolvePath(target))
-        return machine.get(object, atom);
-    return {};
-}
-
-Object* Interpreter::findPathHolder(std::string_view target, const String* variable)
-{
-    // Dot paths try each link of the scope chain for their first name, and take the
-    // first whose path leads to an object that has the variable.
-    if (target.find_first_of("/:") != std::string_view::npos)
-        return nullptr;
-    const std::size_t dot = std::min(target.find('.'), target.size());
-    const String* first = machine.atom(target.substr(0, dot));
-    const std::string_view rest = dot < target.size() ? target.substr(dot + 1) : std::string_view();
-    bool special = false;
-    const Value start = specialVariable(first, special);
-    if (special) {
-        Object* object = walkFrom(start, rest).asObject();
-        return object && machine.hasProperty(object, variable) ? object : nullptr;
-    }
-    for (Scope* scope = frame.scope; scope; scope = scope->parent) {
-        Object* link = scopeObject(*scope);
-        Value head;
-        if (!link || !machine.lookup(link, first, link, head))
-            continue;
-        Object* object = walkFrom(head, rest).asObject();
-        if (object && machine.hasProperty(object, variable))
-            return object;
-    }
-    return nullptr;
+    Object* clip = resolvePath(name->view());
+    return clip ? Value(clip) : Value();
 }
 
 Object* Interpreter::timelineScopeObject()
@@ -159,15 +109,8 @@ Object* Interpreter::localScopeObject()
 
 void Interpreter::setVariable(const String* name, const Value& value)
 {
-    if (isPath(name->view())) {
-        std::string_view target;
-        std::string_view variable;
-        if (splitPath(name->view(), target, variable)) {
-            if (Object* object = resolvePath(target))
-                machine.set(object, machine.atom(variable), value);
-            return;
-        }
-    }
+    if (setPathVariable(name, value))
+        return;
     // Globals are read through the chain but never written by a bare name.
     for (Scope* scope = frame.scope; scope && scope->kind != Scope::Kind::Global; scope = scope->parent) {
         if (scope->kind == Scope::Kind::Timeline)
@@ -179,101 +122,6 @@ void Interpreter::setVariable(const String* name, const Value& value)
         }
     }
     machine.set(timelineScopeObject(), name, value);
-}
-
-Value Interpreter::walkFrom(const Value& start, std::string_view rest)
-{
-    Value current = start;
-    while (!rest.empty()) {
-        Object* object = current.asObject();
-        if (!object)
-            return {};
-        const std::size_t dot = std::min(rest.find('.'), rest.size());
-        const String* segment = machine.atom(rest.substr(0, dot));
-        current = machine.get(object, segment);
-        if (current.isUndefined() && object->kind() == ObjectKind::Clip)
-            current = machine.host().resolveTarget(object, segment->view());
-        rest = dot < rest.size() ? rest.substr(dot + 1) : std::string_view();
-    }
-    return current;
-}
-
-Value Interpreter::walkPath(std::string_view path, bool& found)
-{
-    // Each link of the scope chain is tried in turn for the first name: "a.b" finds the
-    // first `a` whose `b` is an object.
-    found = false;
-    const std::size_t dot = std::min(path.find('.'), path.size());
-    const String* first = machine.atom(path.substr(0, dot));
-    const std::string_view rest = dot < path.size() ? path.substr(dot + 1) : std::string_view();
-    Value value;
-    bool special = false;
-    const Value start = specialVariable(first, special);
-    if (special) {
-        value = walkFrom(start, rest);
-        found = value.isObject();
-        return value;
-    }
-    for (Scope* scope = frame.scope; scope; scope = scope->parent) {
-        Value head;
-        Object* object = scopeObject(*scope);
-        if (!object || !machine.lookup(object, first, object, head))
-            continue;
-        value = walkFrom(head, rest);
-        if (value.isObject()) {
-            found = true;
-            return value;
-        }
-    }
-    Value fallback;
-    if (findVariable(first, fallback)) {
-        value = walkFrom(fallback, rest);
-        found = value.isObject();
-    }
-    return value;
-}
-
-Object* Interpreter::resolvePath(std::string_view path)
-{
-    Object* from = frame.target ? frame.target : frame.timeline;
-    if (path.empty())
-        return from;
-    if (Object* clip = machine.host().resolveTarget(from, path))
-        return clip;
-    if (path.find(':') != std::string_view::npos)
-        return nullptr;
-    if (path.find('/') != std::string_view::npos)
-        return walkSlashPath(from, path);
-    bool found = false;
-    const Value value = walkPath(path, found);
-    return found ? value.asObject() : nullptr;
-}
-
-Object* Interpreter::walkSlashPath(Object* from, std::string_view path)
-{
-    // What the host cannot resolve may still name plain objects: "/a/b" as _root.a.b.
-    MachineHost& host = machine.host();
-    Object* current = path.front() == '/' ? host.rootOf(from) : from;
-    while (current && !path.empty()) {
-        const std::size_t slash = std::min(path.find('/'), path.size());
-        const std::string_view segment = path.substr(0, slash);
-        path = slash < path.size() ? path.substr(slash + 1) : std::string_view();
-        if (segment.empty())
-            continue;
-        if (segment == "..")
-            current = host.parentOf(current);
-        else
-            current = machine.get(current, machine.atom(segment)).asObject();
-    }
-    return current;
-}
-
-Object* Interpreter::resolveTarget(const Value& target)
-{
-    // Only a clip is a target as it is; anything else is read as its path text.
-    if (Object* object = target.asObject(); object && object->kind() == ObjectKind::Clip)
-        return object;
-    return resolvePath(machine.toString(target)->view());
 }
 
 void Interpreter::actionGetVariable()
@@ -302,8 +150,9 @@ void Interpreter::actionDefineLocal()
 
 void Interpreter::defineLocal(const String* name, const Value& value)
 {
-    // `var /:a` and `var _root.a` define on the clip the path names.
-    if (isPath(name->view())) {
+    // On a timeline, `var /:a` and `var _root.a` define on the clip the path names; in a
+    // function the path is just the local's name.
+    if (!frame.callee && isPath(name->view())) {
         setVariable(name, value);
         return;
     }
@@ -327,6 +176,9 @@ void Interpreter::actionDefineLocal2()
 {
     const String* name = popName();
     Object* local = localScopeObject();
+    // On a timeline, `var /:a;` declares `a` on the clip the path names.
+    if (!frame.callee && splitPathVariable(name, local, name, false) && !local)
+        return;
     // Already there, even through the prototype: left as it is.
     if (!machine.hasProperty(local, name)) {
         local->put(name, Value());
@@ -344,11 +196,10 @@ void Interpreter::actionDelete()
 void Interpreter::actionDelete2()
 {
     const String* name = popName();
-    std::string_view target;
-    std::string_view variable;
-    if (isPath(name->view()) && splitPath(name->view(), target, variable)) {
-        Object* object = resolvePath(target);
-        pushTruth(object && machine.remove(object, machine.atom(variable)));
+    Object* holder = nullptr;
+    const String* variable = nullptr;
+    if (splitPathVariable(name, holder, variable, true)) {
+        pushTruth(holder && machine.remove(holder, variable));
         return;
     }
     for (Scope* scope = frame.scope; scope; scope = scope->parent) {

@@ -6,6 +6,7 @@
 
 #include "movie/script/Machine.h"
 #include "movie/script/MachineImpl.h"
+#include "movie/script/TargetPath.h"
 
 namespace movie::script {
 
@@ -87,13 +88,20 @@ struct Interpreter {
     Object* localScopeObject();
     void defineLocal(const String* name, const Value& value);
     Object* timelineScopeObject();
-    // The clip or object a target path names, from the current target; null when none.
-    Object* resolvePath(std::string_view path);
+    // The clip or object a variable's target path names, its first name looked up in
+    // scope; null when none. Of several, the first that has `variable` when one is given.
+    Object* resolvePath(std::string_view path, const String* variable = nullptr);
+    // The clip a clip action's target names: a clip itself, anything else as a path.
     Object* resolveTarget(const Value& target);
-    Object* walkSlashPath(Object* from, std::string_view path);
-    Value walkPath(std::string_view path, bool& found);
-    Value walkFrom(const Value& start, std::string_view rest);
-    Object* findPathHolder(std::string_view target, const String* variable);
+    // Where paths start: the current target, or the root while tellTarget names nothing.
+    Object* pathBase();
+    Object* walkSteps(Object* current, std::span<const PathStep> steps);
+    Object* pathStep(Object* from, std::string_view name);
+    // For "target:name" and "a.b.name": the object the target names (null when none) and
+    // the variable's own name. False for names without ":" or ".".
+    bool splitPathVariable(const String* path, Object*& holder, const String*& variable, bool reading);
+    // SetVariable of "target:name" and "a.b.name"; false for other names.
+    bool setPathVariable(const String* name, const Value& value);
     Object* scopeObject(const Scope& scope) const;
 
     // Calls.

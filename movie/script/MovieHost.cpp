@@ -6,6 +6,7 @@
 #include "movie/display/Playhead.h"
 #include "movie/script/DisplayProperties.h"
 #include "movie/script/MovieClipMethods.h"
+#include "movie/script/TargetPath.h"
 #include "movie/script/library/Library.h"
 
 namespace movie::script {
@@ -18,19 +19,6 @@ bool sameText(std::string_view a, std::string_view b)
                const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
                return lower(x) == lower(y);
            });
-}
-
-// One step of a target path and what is left after it; ".." is a step of its own.
-std::string_view nextStep(std::string_view& path)
-{
-    if (path.starts_with("..")) {
-        path.remove_prefix(std::min<std::size_t>(3, path.size()));
-        return "..";
-    }
-    const auto end = path.find_first_of("/.");
-    const std::string_view step = path.substr(0, end);
-    path.remove_prefix(end == std::string_view::npos ? path.size() : end + 1);
-    return step;
 }
 
 std::shared_ptr<Playhead> topOf(std::shared_ptr<Playhead> clip)
@@ -117,29 +105,36 @@ ClipObject* MovieHost::findByPath(std::string_view path)
 
 std::shared_ptr<Playhead> MovieHost::walk(std::shared_ptr<Playhead> current, std::string_view path)
 {
-    if (path.starts_with('/')) {
-        current = topOf(current);
-        path.remove_prefix(1);
-    }
-    while (!path.empty() && current) {
-        const std::string_view step = nextStep(path);
-        if (step.empty() || sameText(step, "this"))
-            continue;
-        if (sameText(step, "_root") || sameText(step, "_level0")) {
-            current = topOf(current);
-        } else if (sameText(step, "_parent") || step == "..") {
-            current = current->parent();
-        } else if (auto child = current->child(std::string(step), machine_.caseSensitive())) {
-            current = std::move(child);
-        } else {
-            // A variable holding a clip, as in `var c = _root.clip; tellTarget("c") ...`. Only a
-            // clip still there: one removed would look itself up by path again, endlessly.
-            const Object* held = machine_.get(objectOf(*current), machine_.atom(step)).asObject();
-            current = held && held->kind() == ObjectKind::Clip ? static_cast<const ClipObject*>(held)->ownPlayhead()
-                                                               : nullptr;
+    const auto steps = parseTargetPath(path);
+    if (!steps)
+        return nullptr;
+    for (const PathStep& step : *steps) {
+        if (!current)
+            return nullptr;
+        switch (step.kind) {
+        case PathStep::Kind::Root: current = topOf(current); break;
+        case PathStep::Kind::Parent: current = current->parent(); break;
+        case PathStep::Kind::Name: current = stepInto(current, step.name); break;
         }
     }
     return current;
+}
+
+std::shared_ptr<Playhead> MovieHost::stepInto(const std::shared_ptr<Playhead>& clip, std::string_view name)
+{
+    // Only level 0 is there: other movies are not loaded into levels.
+    if (const int level = levelNumber(name); level >= 0)
+        return level == 0 ? topOf(clip) : nullptr;
+    if (sameText(name, "_root"))
+        return topOf(clip);
+    if (sameText(name, "_parent"))
+        return clip->parent();
+    if (auto child = clip->child(std::string(name), machine_.caseSensitive()))
+        return child;
+    // A variable holding a clip, as in `var c = _root.clip; tellTarget("c") ...`. Only a
+    // clip still there: one removed would look itself up by path again, endlessly.
+    const Object* held = machine_.get(objectOf(*clip), machine_.atom(name)).asObject();
+    return held && held->kind() == ObjectKind::Clip ? static_cast<const ClipObject*>(held)->ownPlayhead() : nullptr;
 }
 
 ClipObject* MovieHost::createEmptyClip(Playhead& parent, const std::string& name, int depth)
