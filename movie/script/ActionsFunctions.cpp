@@ -13,6 +13,15 @@ std::span<const std::uint8_t> bodyAfter(Frame& frame, std::size_t size)
     return frame.code.subspan(begin, end - begin);
 }
 
+bool inWith(const Scope* scope, const Object* object)
+{
+    for (; scope; scope = scope->parent) {
+        if (scope->kind == Scope::Kind::With && scope->object == object)
+            return true;
+    }
+    return false;
+}
+
 }
 
 Function* Interpreter::defineFunction(std::shared_ptr<FunctionCode> code)
@@ -119,11 +128,12 @@ void Interpreter::actionCallFunction()
         push(callSuper(*static_cast<SuperObject*>(object), args));
         return;
     }
-    // A native found on a timeline or a with() object runs on it (addProperty() on the
-    // clip); script functions called bare run on the timeline they were defined on.
+    // A function found on a with() object runs on it, and so does a native found on a
+    // timeline (addProperty() on the clip); other script functions called bare run on
+    // the timeline they were defined on.
     const bool native = object && object->kind() == ObjectKind::Function && static_cast<Function*>(object)->native;
     const bool onObject = holder && holder->kind() != ObjectKind::Activation && holder != machine.realm().global;
-    push(callValue(function, native && onObject ? Value(holder) : Value(), args, nullptr));
+    push(callValue(function, onObject && (native || inWith(frame.scope, holder)) ? Value(holder) : Value(), args, nullptr));
 }
 
 void Interpreter::actionCallMethod()

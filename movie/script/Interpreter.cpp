@@ -303,6 +303,13 @@ Value Machine::runFunction(Function& function, const Value& self, std::span<cons
     // The activation object and `arguments` are made when the body first needs them:
     // most calls of compiled classes never do.
     frame.scope = function.scope ? function.scope : impl_->globalScope;
+    // Version 5 functions close over nothing: they see the clip they are called on (their
+    // own timeline for anything else), then the globals.
+    if (code.version > 0 && code.version < 6) {
+        if (Object* clip = frame.self.asObject(); clip && clip->kind() == ObjectKind::Clip)
+            frame.timeline = frame.target = clip;
+        frame.scope = heap_.make<Scope>(impl_->globalScope, frame.timeline, Scope::Kind::Timeline);
+    }
     frame.args = args;
     Interpreter interpreter(*this, frame);
     const std::uint16_t flags = code.isFunction2 ? code.flags : 0;
