@@ -58,7 +58,8 @@ const Timeline& emptyTimeline()
 }
 
 std::shared_ptr<Playhead> Playhead::placeClip(RunContext& context, int depth, std::uint16_t characterId,
-                                              const Timeline& timeline, const std::string& name)
+                                              const Timeline& timeline, const std::string& name,
+                                              std::span<const ClipAction> clipActions)
 {
     if (context.liveInstances >= kMaxInstances || nesting_ + 1 >= kMaxNesting)
         return nullptr;
@@ -73,6 +74,10 @@ std::shared_ptr<Playhead> Playhead::placeClip(RunContext& context, int depth, st
     ++context.clipsMade;
     auto sprite = instance.sprite.shared();
     displayList_.insert_or_assign(depth, std::move(instance));
+    if (!clipActions.empty()) {
+        sprite->setClipActions(clipActions);
+        sprite->startClipEvents(context);
+    }
     sprite->gotoFrame(context, 0, true);
     return sprite;
 }
@@ -415,8 +420,8 @@ void Playhead::removeWithUnload(RunContext& context, int depth)
 
 void Playhead::runClipEvent(RunContext& context, std::uint32_t event)
 {
-    // A clip removed since its enterFrame was queued misses it, as do those inside it.
-    if (event == ClipEvent::EnterFrame && !onStage())
+    // A clip removed since its enterFrame or load was queued misses it, as do those inside it.
+    if ((event == ClipEvent::EnterFrame || event == ClipEvent::Load) && !onStage())
         return;
     if (event == ClipEvent::Construct && context.scripts)
         context.scripts->adoptClass(context, *this);

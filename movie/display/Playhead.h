@@ -169,6 +169,7 @@ public:
     void runFrameScripts(RunContext& context, int frame, bool initOnly = false);
     // The onClipEvent handlers its PlaceObject gave this clip; they live in the movie.
     void setClipActions(std::span<const ClipAction> actions) { clipActions_ = actions; }
+    std::span<const ClipAction> clipActions() const { return clipActions_; }
     void runClipEvent(RunContext& context, std::uint32_t event);
     // Queues the handlers of `event`, if this clip has any.
     void queueClipEvent(RunContext& context, std::uint32_t event);
@@ -186,8 +187,10 @@ public:
     void queueUnload(RunContext& context);
     // Puts a clip made by a script at `depth`, in place of what was there, showing `timeline`
     // from its first frame; null when the instance limits allow no more.
+    // A copy's onClipEvent handlers (`clipActions`) start it as if the timeline had placed it.
     std::shared_ptr<Playhead> placeClip(RunContext& context, int depth, std::uint16_t characterId,
-                                        const Timeline& timeline, const std::string& name);
+                                        const Timeline& timeline, const std::string& name,
+                                        std::span<const ClipAction> clipActions = {});
     void removeAt(int depth) { displayList_.erase(depth); }
     // Removes what the timeline placed at `depth`, queuing its unload handlers.
     void removeWithUnload(RunContext& context, int depth);

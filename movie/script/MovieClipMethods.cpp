@@ -120,10 +120,13 @@ Value createEmptyMovieClip(Call& call)
 Value duplicateMovieClip(Call& call)
 {
     const auto clip = playheadOf(call);
-    const auto depth = listDepth(call, 1);
-    if (!clip || !depth || call.args.empty())
+    if (!clip || call.args.empty())
         return {};
-    ClipObject* copy = hostOf(call).duplicateClip(*clip, call.machine.toStdString(call.arg(0)), *depth);
+    const std::string name = call.machine.toStdString(call.arg(0));
+    const auto depth = listDepth(call, 1);
+    if (!depth)
+        return {};
+    ClipObject* copy = hostOf(call).duplicateClip(*clip, name, *depth);
     // The third argument's properties start the copy off.
     if (Object* init = call.arg(2).asObject(); copy && init)
         applyInitObject(call.machine, copy, init);
