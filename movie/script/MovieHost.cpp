@@ -147,14 +147,15 @@ ClipObject* MovieHost::duplicateClip(Playhead& clip, const std::string& name, in
 {
     const auto parent = clip.parent();
     const Instance* original = parent ? parent->instanceOf(clip) : nullptr;
-    if (!original)
+    if (!original || depth - kScriptDepthOrigin > kMaxScriptDepth)
         return nullptr;
     // Read before placing: the copy may take the original's place in the list.
     const std::uint16_t characterId = original->characterId;
     const Matrix matrix = original->matrix;
     const ColorTransform colors = original->colorTransform;
     const bool visible = original->visible;
-    const auto made = parent->placeClip(context_, depth, characterId, clip.timeline(), name);
+    // The copy has the original's onClipEvent handlers too.
+    const auto made = parent->placeClip(context_, depth, characterId, clip.timeline(), name, clip.clipActions());
     Instance* placed = made ? parent->instanceOf(*made) : nullptr;
     if (!placed)
         return nullptr;
@@ -198,6 +199,14 @@ Object* MovieHost::classOf(const Playhead& clip)
         if (Object* found = registeredClass(machine_, machine_.atom(name)))
             return found;
     return nullptr;
+}
+
+void MovieHost::adoptClass(RunContext&, Playhead& clip)
+{
+    // The class may have been registered since the clip's object was made.
+    if (Object* constructor = classOf(clip))
+        if (Object* prototype = machine_.get(constructor, "prototype").asObject())
+            objectOf(clip)->setProto(prototype);
 }
 
 void MovieHost::constructClip(RunContext&, Playhead& clip)
