@@ -21,7 +21,8 @@ public:
         : impl_(impl), frame_(frame), version_(version), savedVersion_(version)
     {
         frame.caller = impl.top;
-        frame.stackBase = impl.stack.size();
+        // The scripts of a frame share one stack: each sees what those before it left.
+        frame.stackBase = frame.caller || frame.callee ? impl.stack.size() : 0;
         frame.registerBase = impl.registers.size();
         frame.scriptRegisterBase = frame.callee && frame.caller ? frame.caller->scriptRegisterBase : frame.registerBase;
         impl.registers.resize(frame.registerBase + frame.registerCount);
@@ -31,18 +32,23 @@ public:
     ~FrameEntry()
     {
         impl_.top = frame_.caller;
-        impl_.stack.resize(frame_.stackBase);
+        if (!keepValues_)
+            impl_.stack.resize(frame_.stackBase);
         impl_.registers.resize(frame_.registerBase);
         version_ = savedVersion_;
     }
     FrameEntry(const FrameEntry&) = delete;
     FrameEntry& operator=(const FrameEntry&) = delete;
 
+    // A script that ended well leaves its values to the next script of the frame.
+    void keepValues() { keepValues_ = !frame_.caller && !frame_.callee; }
+
 private:
     Machine::Impl& impl_;
     Frame& frame_;
     int& version_;
     int savedVersion_;
+    bool keepValues_ = false;
 };
 
 }
@@ -262,6 +268,7 @@ bool Machine::runActions(std::span<const std::uint8_t> code, Object* timeline, S
         if (!timelineScope)
             frame.scope = heap_.make<Scope>(impl_->globalScope, timeline, Scope::Kind::Timeline);
         Interpreter(*this, frame).run(0, code.size());
+        entry.keepValues();
         return true;
     } catch (const Thrown& thrown) {
         reportUncaught(thrown.value);

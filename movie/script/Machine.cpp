@@ -117,6 +117,13 @@ Function* Machine::defineMethod(Object* target, std::string_view name, Native na
     return function;
 }
 
+void Machine::resetActionBudget(std::size_t actions)
+{
+    actionsLeft_ = actions;
+    if (!impl_->top)
+        impl_->stack.clear();
+}
+
 void Machine::throwValue(const Value& value)
 {
     throw Thrown{value};

@@ -200,7 +200,9 @@ public:
     std::vector<Timer>& timers() { return timers_; }
     int nextTimerId() { return ++lastTimerId_; }
     static constexpr int kMaxCallDepth = 256;
-    void resetActionBudget(std::size_t actions = kActionBudget) { actionsLeft_ = actions; }
+    // A frame's scripts start afresh: the budget refills, and the values the scripts of
+    // the frame before left on the stack go.
+    void resetActionBudget(std::size_t actions = kActionBudget);
     // Natives that loop over what a script made (an array's elements) count their steps
     // against the same budget, so a made-up length cannot stall a frame.
     void charge(std::size_t actions)
