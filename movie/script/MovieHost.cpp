@@ -1,6 +1,7 @@
 #include "movie/script/MovieHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "movie/display/Playhead.h"
@@ -332,6 +333,29 @@ std::string MovieHost::targetPath(Object* clip, bool slashSyntax)
 {
     const auto found = clipOf(clip);
     return found ? pathOf(*found, slashSyntax) : std::string();
+}
+
+void MovieHost::callFrame(Object* clip, std::string_view frame)
+{
+    // "target:frame" calls another clip's frame; the frame is a number (1-based, wrapping
+    // as 32 bits) or a label. The actions run now, on that clip, and nothing moves.
+    if (const std::size_t colon = frame.rfind(':'); colon != std::string_view::npos) {
+        clip = resolveTarget(clip, frame.substr(0, colon));
+        frame = frame.substr(colon + 1);
+    }
+    const auto found = clipOf(clip);
+    if (!found || frame.empty())
+        return;
+    const double number = stringToNumber(frame, machine_.version());
+    const auto index = std::isfinite(number) ? std::optional<int>(toInt32(number) - 1)
+                                             : found->timeline().findLabel(std::string(frame));
+    const Frame* commands = index ? found->timeline().frame(*index) : nullptr;
+    if (!commands || frameCallDepth_ >= Machine::kMaxCallDepth)
+        return;
+    ++frameCallDepth_;
+    for (const auto& bytecode : commands->scripts)
+        runActions(context_, *found, bytecode);
+    --frameCallDepth_;
 }
 
 Object* MovieHost::parentOf(Object* clip)

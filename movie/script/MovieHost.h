@@ -67,6 +67,7 @@ public:
     double now() const override;
     Object* resolveTarget(Object* from, std::string_view path) override;
     std::string targetPath(Object* clip, bool slashSyntax) override;
+    void callFrame(Object* clip, std::string_view frame) override;
     Object* parentOf(Object* clip) override;
     Object* rootOf(Object* clip) override;
     void timelineAction(Object* clip, TimelineAction action) override;
@@ -99,6 +100,8 @@ private:
     Object* clipPrototype_ = nullptr;
     Scope* globalScope_ = nullptr;
     std::size_t actionBudget_ = Machine::kActionBudget;
+    // Frames the Call action runs inside one another; bounded as calls are.
+    int frameCallDepth_ = 0;
     int framesReached_ = 0;
 };
 
