@@ -174,6 +174,8 @@ void Interpreter::actionCastOp()
 {
     const Value object = pop();
     const Value constructor = pop();
+    // The platform makes an object of a primitive first, though only objects pass.
+    machine.objectByConstructor(object);
     push(machine.instanceOf(object, constructor) ? object : Value::null());
 }
 

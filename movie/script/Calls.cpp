@@ -107,14 +107,30 @@ bool Machine::inherits(Object* object, Object* prototype)
     return false;
 }
 
+Object* Machine::objectByConstructor(const Value& value)
+{
+    if (Object* object = value.asObject())
+        return object;
+    const char* name = value.isString() ? "String" : value.isNumber() ? "Number" : value.isBoolean() ? "Boolean" : nullptr;
+    if (!name)
+        return nullptr;
+    return construct(get(realm_.global, name), {&value, 1}).asObject();
+}
+
 bool Machine::instanceOf(const Value& value, const Value& constructor)
 {
+    // A primitive is no instance, and its class is not even looked at.
     Object* object = value.asObject();
-    Object* function = constructor.asObject();
-    if (!object || !function)
+    if (!object)
         return false;
-    Object* prototype = get(function, impl_->names.prototype).asObject();
-    return prototype && inherits(object, prototype);
+    Object* function = objectByConstructor(constructor);
+    if (!function)
+        return false;
+    // Only a prototype stored on the class itself counts: no getter runs, none is
+    // inherited, and version flags do not hide it. A clip is no prototype.
+    const Property* own = function->findOwn(impl_->names.prototype, caseSensitive());
+    Object* prototype = objectByConstructor(own && !own->isAccessor() ? own->value : Value());
+    return prototype && prototype->kind() != ObjectKind::Clip && inherits(object, prototype);
 }
 
 }

@@ -157,6 +157,9 @@ public:
     // `new constructor(args)`: a fresh object whose __proto__ is constructor.prototype.
     Value construct(const Value& constructor, std::span<const Value> args);
     bool instanceOf(const Value& value, const Value& constructor);
+    // An object for instanceof and casts: a primitive is made by the String, Number or
+    // Boolean constructor the global holds now (which may be a script's).
+    Object* objectByConstructor(const Value& value);
 
     // Objects of the core library.
     Object* newObject();

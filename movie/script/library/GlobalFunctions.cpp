@@ -297,6 +297,8 @@ void installGlobalFunctions(Machine& machine)
         machine.defineMethod(global, function.name, function.native);
     global->put(machine.atom("NaN"), std::numeric_limits<double>::quiet_NaN(), DontEnum);
     global->put(machine.atom("Infinity"), std::numeric_limits<double>::infinity(), DontEnum);
+    // The platform's global object also holds an `o` that is null; movies can read it.
+    global->put(machine.atom("o"), Value::null(), DontEnum);
 }
 
 }
