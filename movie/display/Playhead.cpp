@@ -264,9 +264,14 @@ std::unordered_set<const Playhead*> Playhead::spritesShown() const
 
 void Playhead::startNewSprites(RunContext& context, const std::unordered_set<const Playhead*>& before)
 {
+    // In the order they were placed.
+    std::vector<std::shared_ptr<Playhead>> placed;
     for (auto& [depth, instance] : displayList_)
         if (instance.sprite && !before.contains(instance.sprite.get()))
-            instance.sprite->startPlaced(context);
+            placed.push_back(instance.sprite.shared());
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a->serial_ < b->serial_; });
+    for (const auto& sprite : placed)
+        sprite->startPlaced(context);
 }
 
 void Playhead::startPlaced(RunContext& context)

@@ -323,7 +323,9 @@ LoadResult Movie::load(std::span<const std::uint8_t> file, std::unique_ptr<Movie
 
 void Movie::readTags()
 {
-    timeline_.frameCount = std::clamp(container_.frameCount, 1, kMaxFrames);
+    // The frames the file really holds count, whatever its header says: one declared but
+    // missing never loads, and one there but not declared plays.
+    timeline_.frameCount = kMaxFrames;
     TimelineBudget budget;
     TimelineReader main(timeline_, budget, version());
     TagWalker walker(std::span(container_.body).subspan(container_.tagOffset));
@@ -423,6 +425,9 @@ void Movie::readTags()
             break;
         }
     }
+    timeline_.frameCount = std::clamp(frame, 1, kMaxFrames);
+    if (timeline_.frames.size() > static_cast<std::size_t>(timeline_.frameCount))
+        timeline_.frames.resize(static_cast<std::size_t>(timeline_.frameCount));
 }
 
 void Movie::readExports(ByteReader& reader, int frame)
