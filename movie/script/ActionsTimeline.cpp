@@ -144,8 +144,7 @@ void Interpreter::actionSetTarget2()
 bool Interpreter::frameLoaded(double wanted, double highest)
 {
     // Once a clip has loaded all its frames, every frame counts as loaded, even past its
-    // end: up to `highest`, the 16000 frames a movie may have for WaitForFrame, any for
-    // WaitForFrame2.
+    // end: up to `highest`, the 16000 frames a movie may have.
     Object* target = pathBase();
     if (!target)
         return false;
@@ -167,7 +166,13 @@ void Interpreter::actionWaitForFrame()
 void Interpreter::actionWaitForFrame2()
 {
     const int skip = ActionReader(payload).u8();
-    if (!frameLoaded(machine.toNumber(pop()) - 1, std::numeric_limits<double>::infinity()))
+    // Only a whole frame number can be waited for; anything else (a label, NaN, 2.5) and the
+    // frames before the first count as loaded. Numbers wrap as 32-bit integers.
+    const double number = machine.toNumber(pop());
+    if (!std::isfinite(number) || number != std::trunc(number))
+        return;
+    const auto index = static_cast<std::int32_t>(static_cast<std::uint32_t>(script::toInt32(number)) - 1u);
+    if (index >= 0 && !frameLoaded(index, kMaxFrames))
         skipActions(skip);
 }
 
