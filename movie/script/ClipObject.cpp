@@ -21,9 +21,15 @@ ClipObject::ClipObject(Object* proto, MovieHost& host, const std::shared_ptr<Pla
 {
 }
 
+std::shared_ptr<Playhead> ClipObject::current() const
+{
+    auto own = playhead_.lock();
+    return own && own->onStage() ? own : nullptr;
+}
+
 std::shared_ptr<Playhead> ClipObject::playhead() const
 {
-    if (auto own = playhead_.lock())
+    if (auto own = current())
         return own;
     ClipObject* next = successor();
     return next ? next->playhead() : nullptr;
@@ -32,14 +38,26 @@ std::shared_ptr<Playhead> ClipObject::playhead() const
 ClipObject* ClipObject::successor() const
 {
     ClipObject* found = host_.findByPath(path_);
-    return found != this && found && found->alive() ? found : nullptr;
+    return found != this && found && found->current() ? found : nullptr;
+}
+
+ClipObject* ClipObject::variablesSuccessor() const
+{
+    if (ClipObject* next = successor())
+        return next;
+    // A script still running on a clip that went finds its names on the root.
+    ClipObject* root = host_.runningTimeline() == this ? host_.findByPath("") : nullptr;
+    return root != this ? root : nullptr;
 }
 
 bool ClipObject::getVirtual(Machine& machine, const String* name, Value& out)
 {
-    const auto clip = playhead_.lock();
+    const auto clip = current();
     if (!clip) {
-        ClipObject* next = successor();
+        // Its unload handlers still see its own variables.
+        if (host_.runningTimeline() == this && findOwn(name, machine.caseSensitive()))
+            return false;
+        ClipObject* next = variablesSuccessor();
         if (!next)
             return false;
         out = machine.get(next, name);
@@ -71,9 +89,9 @@ bool ClipObject::getVirtual(Machine& machine, const String* name, Value& out)
 bool ClipObject::setVirtual(Machine& machine, const String* name, const Value& value)
 {
     const auto property = displayPropertyByName(name->view());
-    const auto clip = playhead_.lock();
+    const auto clip = current();
     if (!clip) {
-        if (ClipObject* next = successor()) {
+        if (ClipObject* next = variablesSuccessor()) {
             machine.set(next, name, value);
             return true;
         }
@@ -87,7 +105,7 @@ bool ClipObject::setVirtual(Machine& machine, const String* name, const Value& v
 
 void ClipObject::listVirtual(Machine& machine, std::vector<const String*>& names)
 {
-    const auto clip = playhead_.lock();
+    const auto clip = current();
     if (!clip)
         return;
     const auto& list = clip->displayList();

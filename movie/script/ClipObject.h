@@ -23,9 +23,11 @@ public:
 
     // The clip this object stands for now: its own, or one found again by path; null if none.
     std::shared_ptr<Playhead> playhead() const;
-    // Its own clip, null once that was removed.
+    // Its own clip, while anything holds it, even off the stage (an unload handler runs on it).
     std::shared_ptr<Playhead> ownPlayhead() const { return playhead_.lock(); }
-    // Whether its own clip is still on the display list.
+    // Its own clip while that is on the stage, else null.
+    std::shared_ptr<Playhead> current() const;
+    // Whether its own clip still exists.
     bool alive() const { return !playhead_.expired(); }
     const std::string& path() const { return path_; }
 
@@ -40,6 +42,8 @@ public:
 private:
     // The object of the clip now at this one's path, once this one was removed.
     ClipObject* successor() const;
+    // Where its variables are read and written once it was removed.
+    ClipObject* variablesSuccessor() const;
 
     MovieHost& host_;
     std::weak_ptr<Playhead> playhead_;

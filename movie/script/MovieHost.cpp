@@ -59,7 +59,7 @@ ClipObject* MovieHost::objectOf(Playhead& clip)
 {
     auto& entry = clips_[&clip];
     // An entry may be left from a clip that went and whose memory this one reuses.
-    if (entry && entry->alive() && entry->playhead().get() == &clip)
+    if (entry && entry->ownPlayhead().get() == &clip)
         return entry;
     Object* proto = clipPrototype_;
     if (Object* constructor = classOf(clip))
@@ -135,7 +135,7 @@ std::shared_ptr<Playhead> MovieHost::stepInto(const std::shared_ptr<Playhead>& c
     // A variable holding a clip, as in `var c = _root.clip; tellTarget("c") ...`. Only a
     // clip still there: one removed would look itself up by path again, endlessly.
     const Object* held = machine_.get(objectOf(*clip), machine_.atom(name)).asObject();
-    return held && held->kind() == ObjectKind::Clip ? static_cast<const ClipObject*>(held)->ownPlayhead() : nullptr;
+    return held && held->kind() == ObjectKind::Clip ? static_cast<const ClipObject*>(held)->current() : nullptr;
 }
 
 ClipObject* MovieHost::createEmptyClip(Playhead& parent, const std::string& name, int depth)
