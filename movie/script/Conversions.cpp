@@ -95,8 +95,7 @@ Value Machine::toPrimitive(const Value& value, Hint hint)
     // ECMAScript: undefined without one, as others are without a valueOf, and still an
     // object when it gives one.
     if (hint == Hint::None && object->kind() == ObjectKind::Date && version_ >= 6) {
-        Value function;
-        lookup(object, names.toString, object, function);
+        const Value function = conversionMethod(object, names.toString);
         if (!asFunction(function))
             return {};
         const Value result = call(function, value, {});
@@ -106,22 +105,37 @@ Value Machine::toPrimitive(const Value& value, Hint hint)
         // valueOf: an object it gives back stays an object (NaN as a number), and an
         // object without one (a bare _global) is undefined. Version 4 goes on to
         // toString as ECMAScript does ({} / {} divides by zero there).
-        Value function;
-        lookup(object, names.valueOf, object, function);
+        const Value function = conversionMethod(object, names.valueOf);
         const Value result = asFunction(function) ? call(function, value, {}) : Value();
         if (!result.isObject() || version_ >= 5)
             return asFunction(function) ? result : Value();
     }
     // As text only toString is asked, without __resolve; anything but a string from it
     // (undefined, a number, an object) gives the type's name instead.
-    Value function;
-    lookup(object, names.toString, object, function);
+    const Value function = conversionMethod(object, names.toString);
     if (asFunction(function)) {
         const Value result = call(function, value, {});
         if (result.isString())
             return result;
     }
     return atom(object->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]");
+}
+
+Value Machine::conversionMethod(Object* object, const String* name)
+{
+    // A getter of valueOf or toString that throws leaves the conversion to go on as if
+    // there were no method; the running action throws once it is done.
+    Value function;
+    try {
+        lookup(object, name, object, function);
+    } catch (const Thrown& thrown) {
+        if (!impl_->top)
+            throw;
+        if (!impl_->pendingThrow)
+            impl_->pendingThrow = thrown.value;
+        return {};
+    }
+    return function;
 }
 
 Object* Machine::toObject(const Value& value)

@@ -129,8 +129,20 @@ void Interpreter::run(std::size_t begin, std::size_t end)
         }
         payload = code.subspan(start, length);
         frame.pc = start + length;
-        if (const ActionHandler handler = handlers[op])
-            (this->*handler)();
+        if (const ActionHandler handler = handlers[op]) {
+            try {
+                (this->*handler)();
+            } catch (...) {
+                // What the action itself throws goes first; a conversion's throw is dropped.
+                impl.pendingThrow.reset();
+                throw;
+            }
+        }
+        if (impl.pendingThrow) {
+            const Value thrown = *impl.pendingThrow;
+            impl.pendingThrow.reset();
+            throw Thrown{thrown};
+        }
     }
 }
 
@@ -152,10 +164,7 @@ Value& Interpreter::top()
 
 void Interpreter::pushTruth(bool truth)
 {
-    if (frame.version < 5)
-        push(truth ? 1.0 : 0.0);
-    else
-        push(truth);
+    push(truth);
 }
 
 Object* Interpreter::activation()

@@ -64,7 +64,8 @@ struct Interpreter {
     Value pop();
     Value& top();
     std::size_t depth() const { return impl.stack.size() - frame.stackBase; }
-    // Pushes the result of a comparison or a test: a number before version 5.
+    // Pushes the result of a comparison or a test: a boolean in every version, which
+    // version 4 shows as 1 or 0.
     void pushTruth(bool truth);
     Value& reg(std::size_t index);
     // A function's activation object, made and put on the scope chain on first use.

@@ -144,6 +144,8 @@ void Machine::collect(const std::function<void(Tracer&)>& extraRoots)
             }
             for (const Value& value : impl_->stack)
                 value.trace(tracer);
+            if (impl_->pendingThrow)
+                impl_->pendingThrow->trace(tracer);
             for (const Value& value : impl_->registers)
                 value.trace(tracer);
             tracer.mark(impl_->globalScope);

@@ -256,6 +256,8 @@ private:
     Value readProperty(const Property& property, Object* holder, const String* name, Object* self);
     void writeAccessor(Object* holder, const String* name, Object* self, const Value& value);
     bool lookup(Object* object, const String* name, Object* self, Value& out);
+    // valueOf or toString for a conversion; undefined when its getter throws.
+    Value conversionMethod(Object* object, const String* name);
     // The __resolve a missing property is asked for, or null.
     Object* findResolver(Object* object);
     // get() that also says which object of the chain held the property.

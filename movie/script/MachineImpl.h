@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -105,6 +106,8 @@ struct Machine::Impl {
     int blockDepth = 0;
     // Watchers running now, by object and name (folded where names fold).
     std::vector<std::pair<Object*, const String*>> runningWatches;
+    // What a conversion's getter threw, for the running action to throw when it is done.
+    std::optional<Value> pendingThrow;
     // The accessors (by id) whose getter or setter runs now.
     std::vector<std::uint64_t> runningAccessors;
 };

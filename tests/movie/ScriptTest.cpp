@@ -344,7 +344,7 @@ TEST(ScriptTest, ValueConversionsAndOperators)
         {"undefined is NaN from 7", 7, Bytecode().pushUndefined().op(swf::kActionToNumber), "number NaN"},
         {"undefined prints empty before 7", 6, Bytecode().pushUndefined().op(swf::kActionToString), "string "},
         {"undefined prints from 7", 7, Bytecode().pushUndefined().op(swf::kActionToString), "string undefined"},
-        {"version 4 comparisons give 1", 4, Bytecode().push(1).push(2).op(swf::kActionLess), "number 1"},
+        {"version 4 comparisons give booleans", 4, Bytecode().push(1).push(2).op(swf::kActionLess), "boolean 1"},
         {"booleans print", 5, Bytecode().pushBool(false).op(swf::kActionToString), "string false"},
         {"fractions print short", 8, Bytecode().push(0.1).push(0.2).op(swf::kActionAdd2).op(swf::kActionToString),
          "string 0.3"},

@@ -80,7 +80,7 @@ TEST(MachineTest, ConversionsFollowTheMovieVersion)
     }
 }
 
-TEST(MachineTest, VersionFourHasNoBooleansAndDividesByZeroToAnError)
+TEST(MachineTest, VersionFourShowsTruthAsNumbersAndDividesByZeroToAnError)
 {
     ScriptRun script(4);
     Bytecode code;
