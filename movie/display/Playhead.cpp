@@ -71,7 +71,6 @@ std::shared_ptr<Playhead> Playhead::placeClip(RunContext& context, int depth, st
     instance.token = InstanceToken(context.liveInstances);
     instance.sprite = std::make_shared<Playhead>(timeline, nesting_ + 1, weak_from_this());
     instance.sprite->setCharacterId(characterId);
-    ++context.clipsMade;
     auto sprite = instance.sprite.shared();
     displayList_.insert_or_assign(depth, std::move(instance));
     if (!clipActions.empty()) {
@@ -201,6 +200,9 @@ void Playhead::place(RunContext& context, const DisplayCommand& command, int fra
         existing->second.token = InstanceToken(context.liveInstances);
     }
     Instance& instance = existing->second;
+    // Named before it is made: only clips without a name take a number.
+    if (command.name)
+        instance.name = *command.name;
     if (command.characterId && (!replaces || *command.characterId != instance.characterId)) {
         instance.characterId = *command.characterId;
         instance.placedFrame = frame;
@@ -214,8 +216,6 @@ void Playhead::place(RunContext& context, const DisplayCommand& command, int fra
         instance.colorTransform = *command.colorTransform;
     if (command.ratio)
         instance.ratio = *command.ratio;
-    if (command.name)
-        instance.name = *command.name;
     if (command.clipDepth)
         instance.clipDepth = *command.clipDepth;
 }
@@ -230,6 +230,9 @@ void Playhead::createSprite(RunContext& context, Instance& instance, bool runAct
         timeline = &sprite->timeline;
     else if (const auto* button = std::get_if<ButtonDefinition>(character))
         timeline = &button->state(ButtonState::Up);
+    // Text fields are named objects too, and take a number.
+    if (character && std::holds_alternative<EditTextDefinition>(*character))
+        nameNew(context, instance);
     if (!timeline || nesting_ + 1 >= kMaxNesting)
         return;
     instance.sprite = std::make_shared<Playhead>(*timeline, nesting_ + 1, weak_from_this());
@@ -248,9 +251,8 @@ void Playhead::createSprite(RunContext& context, Instance& instance, bool runAct
 
 void Playhead::nameNew(RunContext& context, Instance& instance)
 {
-    ++context.clipsMade;
     if (instance.name.empty())
-        instance.name = "instance" + std::to_string(context.clipsMade);
+        instance.name = "instance" + std::to_string(++context.clipsMade);
 }
 
 std::unordered_set<const Playhead*> Playhead::spritesShown() const

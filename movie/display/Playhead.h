@@ -41,7 +41,7 @@ struct RunContext {
     ScriptHost* scripts = nullptr;
     // Bounds the instance tree however sprites place each other.
     int liveInstances = 0;
-    // Unnamed clips are called "instance<n>", n counting every clip made so far.
+    // Unnamed clips, buttons and text fields are called "instance<n>", n counting them so far.
     int clipsMade = 0;
     bool stopSoundsRequested = false;
     // Event sounds of the frames reached since the player last took them.
