@@ -430,6 +430,17 @@ void Playhead::runClipEvent(RunContext& context, std::uint32_t event)
     // A clip removed since its enterFrame or load was queued misses it, as do those inside it.
     if ((event == ClipEvent::EnterFrame || event == ClipEvent::Load) && !onStage())
         return;
+    if (event == ClipEvent::Unload) {
+        unloading_ = true;
+        runClipHandlers(context, event);
+        unloading_ = false;
+        return;
+    }
+    runClipHandlers(context, event);
+}
+
+void Playhead::runClipHandlers(RunContext& context, std::uint32_t event)
+{
     if (event == ClipEvent::Construct && context.scripts)
         context.scripts->adoptClass(context, *this);
     for (const auto& action : clipActions_)

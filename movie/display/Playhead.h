@@ -178,6 +178,8 @@ public:
     bool onStage() const;
     // Called by the display list entry that held this timeline when it lets go.
     void leaveStage() { removed_ = true; }
+    // While its unload handlers run, a removed clip still answers to scripts.
+    bool unloading() const { return unloading_; }
     // The events of a clip just placed: initialize, construct and load.
     void startClipEvents(RunContext& context);
     // Queues the handlers of `event` of every clip in this tree: the higher depths first,
@@ -213,6 +215,7 @@ private:
     void queueScripts(RunContext& context, int frame);
     void queueInitScripts(RunContext& context, int frame);
     void queueSounds(RunContext& context, int frame);
+    void runClipHandlers(RunContext& context, std::uint32_t event);
     // This timeline's part of a tick.
     bool advance(RunContext& context);
     void collectTree(std::vector<std::shared_ptr<Playhead>>& clips);
@@ -228,6 +231,7 @@ private:
     // Made later, stepped earlier.
     std::uint64_t serial_ = nextSerial();
     bool removed_ = false;
+    bool unloading_ = false;
 
     static std::uint64_t nextSerial();
 };

@@ -24,7 +24,7 @@ ClipObject::ClipObject(Object* proto, MovieHost& host, const std::shared_ptr<Pla
 std::shared_ptr<Playhead> ClipObject::current() const
 {
     auto own = playhead_.lock();
-    return own && own->onStage() ? own : nullptr;
+    return own && (own->onStage() || own->unloading()) ? own : nullptr;
 }
 
 std::shared_ptr<Playhead> ClipObject::playhead() const
@@ -54,9 +54,6 @@ bool ClipObject::getVirtual(Machine& machine, const String* name, Value& out)
 {
     const auto clip = current();
     if (!clip) {
-        // Its unload handlers still see its own variables.
-        if (host_.runningTimeline() == this && findOwn(name, machine.caseSensitive()))
-            return false;
         ClipObject* next = variablesSuccessor();
         if (!next)
             return false;

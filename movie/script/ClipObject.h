@@ -25,7 +25,7 @@ public:
     std::shared_ptr<Playhead> playhead() const;
     // Its own clip, while anything holds it, even off the stage (an unload handler runs on it).
     std::shared_ptr<Playhead> ownPlayhead() const { return playhead_.lock(); }
-    // Its own clip while that is on the stage, else null.
+    // Its own clip while that is on the stage (or running its unload handlers), else null.
     std::shared_ptr<Playhead> current() const;
     // Whether its own clip still exists.
     bool alive() const { return !playhead_.expired(); }
