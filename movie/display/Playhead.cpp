@@ -6,6 +6,16 @@
 
 namespace movie {
 
+namespace {
+
+// Clips are named when made; the depth is only a last resort.
+std::string nameOf(int depth, const Instance& instance)
+{
+    return instance.name.empty() ? "instance" + std::to_string(depth) : instance.name;
+}
+
+}
+
 InstanceToken& InstanceToken::operator=(InstanceToken&& other) noexcept
 {
     if (this != &other) {
@@ -420,8 +430,11 @@ void Playhead::removeWithUnload(RunContext& context, int depth)
     const auto found = displayList_.find(depth);
     if (found == displayList_.end())
         return;
-    if (found->second.sprite)
+    if (found->second.sprite) {
+        // Its unload handlers still know it by its name.
+        found->second.sprite->removedName_ = nameOf(depth, found->second);
         found->second.sprite->queueUnload(context);
+    }
     displayList_.erase(found);
 }
 
@@ -466,16 +479,6 @@ Instance* Playhead::instanceOf(const Playhead& child)
     return nullptr;
 }
 
-namespace {
-
-// Clips are named when made; the depth is only a last resort.
-std::string nameOf(int depth, const Instance& instance)
-{
-    return instance.name.empty() ? "instance" + std::to_string(depth) : instance.name;
-}
-
-}
-
 std::shared_ptr<Playhead> Playhead::child(const std::string& name, bool caseSensitive) const
 {
     const std::string wanted = caseSensitive ? name : lowerCase(name);
@@ -497,7 +500,7 @@ std::string Playhead::name() const
     for (const auto& [depth, instance] : parent->displayList_)
         if (instance.sprite.get() == this)
             return nameOf(depth, instance);
-    return {};
+    return removedName_;
 }
 
 }

@@ -232,6 +232,7 @@ private:
     std::uint64_t serial_ = nextSerial();
     bool removed_ = false;
     bool unloading_ = false;
+    std::string removedName_;
 
     static std::uint64_t nextSerial();
 };

@@ -238,7 +238,7 @@ void MovieHost::removeClip(Playhead& clip)
     for (const auto& [depth, instance] : parent->displayList()) {
         if (instance.sprite.get() == &clip) {
             if (depth >= kScriptDepthOrigin && depth - kScriptDepthOrigin <= kMaxRemovableDepth)
-                parent->removeAt(depth);
+                parent->removeWithUnload(context_, depth);
             return;
         }
     }
