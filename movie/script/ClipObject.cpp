@@ -73,6 +73,10 @@ bool ClipObject::getVirtual(Machine& machine, const String* name, Value& out)
         out = host_.rootOf(this);
         return true;
     }
+    if (named(name, "_global")) {
+        out = machine.realm().global;
+        return true;
+    }
     // Timeline variables come before instances of the same name.
     if (findOwn(name, machine.caseSensitive()))
         return false;
