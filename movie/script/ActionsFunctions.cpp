@@ -119,8 +119,14 @@ void Interpreter::actionCallFunction()
     const String* name = popName();
     std::vector<Value> args;
     popArguments(args);
-    Value function;
+    // "a.b.f" and "target:f" run on the object the path names.
     Object* holder = nullptr;
+    const String* variable = nullptr;
+    if (splitPathVariable(name, holder, variable, true)) {
+        push(callValue(holder ? machine.get(holder, variable) : Value(), holder, args, nullptr));
+        return;
+    }
+    Value function;
     if (!findVariable(name, function, &holder))
         function = getVariable(name);
     Object* object = function.asObject();

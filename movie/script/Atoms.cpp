@@ -9,11 +9,6 @@ namespace movie::script {
 
 namespace {
 
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The lower-case spelling names compare by, or empty when the text is its own.
 std::string foldedSpelling(std::string_view text)
 {
