@@ -73,6 +73,7 @@ void Player::unload()
 {
     sound_.reset(nullptr, kDefaultFrameRate);
     buttons_.reset();
+    lastPointer_.reset();
     // The scripts' objects go first: they only point at the timelines.
     scripts_.reset();
     main_.reset();
@@ -338,9 +339,12 @@ bool Player::mouseMove(int x, int y)
 {
     // The pointer stands for the centre of its pixel.
     const Point point{x + 0.5, y + 0.5};
+    // Clips hear of a move only when the pointer really went somewhere.
+    const bool moved = !lastPointer_ || lastPointer_->x != point.x || lastPointer_->y != point.y;
+    lastPointer_ = point;
     return mouseEvent([&](RunContext& context, Playhead& root, const Matrix& toDevice) {
         return buttons_.move(context, root, toDevice, point);
-    }, ClipEvent::MouseMove);
+    }, moved ? ClipEvent::MouseMove : 0);
 }
 
 bool Player::mouseDown()

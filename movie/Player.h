@@ -138,6 +138,7 @@ private:
     DamageTracker damage_;
     BufferIdentity lastBuffer_;
     ButtonTracker buttons_;
+    std::optional<Point> lastPointer_;
     int viewWidth_ = 0;
     int viewHeight_ = 0;
     std::int32_t backgroundOverride_ = -1;

@@ -375,8 +375,9 @@ void Playhead::queueClipEvent(RunContext& context, std::uint32_t event, std::deq
 {
     // The clip object may have an onLoad, onEnterFrame or onUnload of its own, or a class to
     // construct it, whatever its PlaceObject says.
+    const bool mouse = event == ClipEvent::MouseMove || event == ClipEvent::MouseDown || event == ClipEvent::MouseUp;
     const bool handled = event == ClipEvent::Load || event == ClipEvent::EnterFrame || event == ClipEvent::Unload ||
-                         event == ClipEvent::Construct ||
+                         event == ClipEvent::Construct || (mouse && context.scripts && context.scripts->scriptsKnow(*this)) ||
                          std::any_of(clipActions_.begin(), clipActions_.end(),
                                      [event](const ClipAction& action) { return action.events & event; });
     if (!handled || !context.scripts || queue.size() >= kMaxQueuedScripts)
@@ -469,6 +470,12 @@ void Playhead::runClipHandlers(RunContext& context, std::uint32_t event)
         context.scripts->runClipHandler(context, *this, "onEnterFrame");
     else if (event == ClipEvent::Unload)
         context.scripts->runClipHandler(context, *this, "onUnload");
+    else if (event == ClipEvent::MouseMove)
+        context.scripts->runClipHandler(context, *this, "onMouseMove");
+    else if (event == ClipEvent::MouseDown)
+        context.scripts->runClipHandler(context, *this, "onMouseDown");
+    else if (event == ClipEvent::MouseUp)
+        context.scripts->runClipHandler(context, *this, "onMouseUp");
 }
 
 Instance* Playhead::instanceOf(const Playhead& child)

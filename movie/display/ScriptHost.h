@@ -17,6 +17,8 @@ public:
     virtual void runActions(RunContext& context, Playhead& timeline, std::span<const std::uint8_t> code) = 0;
     // Calls the clip object's own handler of an event (onLoad, onUnload), if a script gave it one.
     virtual void runClipHandler(RunContext&, Playhead&, std::string_view) {}
+    // Whether a script may have given the clip handlers of its own (it has an object).
+    virtual bool scriptsKnow(const Playhead&) const { return false; }
     // A placed clip takes the prototype of the class registered for the symbol it was made
     // from before its construct handlers run; the class's constructor runs after them.
     virtual void adoptClass(RunContext&, Playhead&) {}

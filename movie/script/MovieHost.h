@@ -61,6 +61,7 @@ public:
     void runActions(RunContext& context, Playhead& timeline, std::span<const std::uint8_t> code) override;
     void runClipHandler(RunContext& context, Playhead& timeline, std::string_view name) override;
     void adoptClass(RunContext& context, Playhead& clip) override;
+    bool scriptsKnow(const Playhead& clip) const override { return clips_.contains(&clip); }
     void constructClip(RunContext& context, Playhead& clip) override;
 
     void trace(std::string_view line) override;
