@@ -59,6 +59,8 @@ struct RunContext {
     std::function<void(std::string_view)> trace;
     // Milliseconds since the movie started, on the player's clock.
     double nowMs = 0;
+    // Where the pointer last was, in the main timeline's twips.
+    Point pointer;
 };
 
 // Counts an instance against RunContext::liveInstances for as long as it exists.

@@ -56,6 +56,27 @@ Instance* ownInstance(Playhead& clip)
     return parent ? parent->instanceOf(clip) : nullptr;
 }
 
+// From the clip's own coordinates to the main timeline's.
+Matrix toRoot(const Playhead& clip)
+{
+    Matrix matrix;
+    std::shared_ptr<const Playhead> at = clip.shared_from_this();
+    for (auto parent = at->parent(); parent; at = parent, parent = parent->parent())
+        if (const Instance* instance = parent->instanceOf(*at))
+            matrix = instance->matrix * matrix;
+    return matrix;
+}
+
+// The pointer in the clip's own pixels.
+double pointerIn(MovieHost& host, const Playhead& clip, bool x)
+{
+    Matrix fromRoot;
+    if (!toRoot(clip).invert(fromRoot))
+        return 0;
+    const Point local = fromRoot.apply(host.pointer());
+    return (x ? local.x : local.y) / 20;
+}
+
 // The size of what the clip shows, in pixels of its parent.
 double extent(MovieHost& host, Playhead& clip, const Instance* instance, bool width)
 {
@@ -174,7 +195,7 @@ Value getDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty proper
     case DisplayProperty::SoundBufTime: return 5;
     case DisplayProperty::Quality: return machine.string("HIGH");
     case DisplayProperty::XMouse:
-    case DisplayProperty::YMouse: return 0;
+    case DisplayProperty::YMouse: return pointerIn(host, clip, property == DisplayProperty::XMouse);
     default: return {};
     }
 }

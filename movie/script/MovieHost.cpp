@@ -45,6 +45,11 @@ const Movie& MovieHost::movie() const
     return context_.movie;
 }
 
+Point MovieHost::pointer() const
+{
+    return context_.pointer;
+}
+
 void MovieHost::installMovieClip()
 {
     clipPrototype_ = machine_.newObject();

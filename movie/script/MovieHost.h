@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "movie/display/ScriptHost.h"
+#include "movie/format/Geometry.h"
 #include "movie/script/ClipObject.h"
 #include "movie/script/Machine.h"
 
@@ -27,6 +28,8 @@ public:
 
     Machine& machine() { return machine_; }
     const Movie& movie() const;
+    // Where the pointer last was, in the main timeline's twips.
+    Point pointer() const;
 
     // The timeline whose actions run now (the innermost), or the root between scripts.
     ClipObject* runningTimeline();
