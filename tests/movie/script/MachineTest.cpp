@@ -17,6 +17,8 @@ constexpr std::uint8_t kThrow = 0x2A;
 constexpr std::uint8_t kTry = 0x8F;
 constexpr std::uint8_t kNewObject = 0x40;
 constexpr std::uint8_t kTypeOf = 0x44;
+constexpr std::uint8_t kInitObject = 0x43;
+constexpr std::uint8_t kInstanceOf = 0x54;
 
 Bytecode traced(const Bytecode& value)
 {
@@ -120,6 +122,29 @@ TEST(MachineTest, ActionTextIsReadInTheEncodingOfTheMovieVersion)
         ScriptRun script(c.version);
         EXPECT_EQ(script.run(traced(Bytecode().push(c.bytes))), (Strings{c.text})) << c.version << " " << c.bytes;
     }
+}
+
+TEST(MachineTest, ScriptsOfOneFrameShareTheStackAndANewFrameStartsEmpty)
+{
+    ScriptRun script(7);
+    script.run(Bytecode().push("left over"));
+    const swf::Bytes next = Bytecode().op(kTrace).encode();
+    script.machine.runActions(next, script.timeline, script.scope);
+    EXPECT_EQ(script.host.lines, (Strings{"left over"}));
+    script.run(Bytecode().push("from the frame before"));
+    EXPECT_EQ(script.run(Bytecode().op(kTrace)), (Strings{"undefined"}));
+}
+
+TEST(MachineTest, InstanceofMakesPrimitiveClassesByTheGlobalConstructorsOfTheMoment)
+{
+    ScriptRun script(7);
+    Bytecode code;
+    code.get("_global").push("String");
+    code.defineFunction("", {"v"}, traced(Bytecode().push("made ").get("v").op(0x47))).op(0x4F);
+    // {} instanceof "x" makes the class an object first; a primitive instance is no instance at all.
+    code.append(traced(Bytecode().push(0).op(kInitObject).push("x").op(kInstanceOf)));
+    code.append(traced(Bytecode().push("a").get("Object").op(kInstanceOf)));
+    EXPECT_EQ(script.run(code), (Strings{"made x", "false", "false"}));
 }
 
 TEST(MachineTest, FunctionsRecurseWithRegistersAndLocals)
