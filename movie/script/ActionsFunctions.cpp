@@ -139,7 +139,8 @@ void Interpreter::actionCallFunction()
     // the timeline they were defined on.
     const bool native = object && object->kind() == ObjectKind::Function && static_cast<Function*>(object)->native;
     const bool onObject = holder && holder->kind() != ObjectKind::Activation && holder != machine.realm().global;
-    push(callValue(function, onObject && (native || inWith(frame.scope, holder)) ? Value(holder) : Value(), args, nullptr));
+    const bool onHolder = onObject && (native || inWith(frame.scope, holder));
+    push(callValue(function, onHolder ? Value(holder) : Value(), args, nullptr));
 }
 
 void Interpreter::actionCallMethod()

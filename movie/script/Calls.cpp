@@ -111,7 +111,10 @@ Object* Machine::objectByConstructor(const Value& value)
 {
     if (Object* object = value.asObject())
         return object;
-    const char* name = value.isString() ? "String" : value.isNumber() ? "Number" : value.isBoolean() ? "Boolean" : nullptr;
+    const char* name = value.isString()    ? "String"
+                       : value.isNumber()  ? "Number"
+                       : value.isBoolean() ? "Boolean"
+                                           : nullptr;
     if (!name)
         return nullptr;
     return construct(get(realm_.global, name), {&value, 1}).asObject();
