@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "movie/display/Playhead.h"
 #include "movie/format/Geometry.h"
+#include "movie/format/Movie.h"
 
 namespace movie {
 
@@ -58,6 +60,24 @@ bool layerContains(const ShapeLayer& layer, const Matrix& toDevice, Point p, std
     return std::find(odd.begin() + 1, odd.end(), 1) != odd.end();
 }
 
+}
+
+bool timelineContains(const Movie& movie, const Playhead& timeline, const Matrix& toOuter, Point point)
+{
+    for (const auto& [depth, instance] : timeline.displayList()) {
+        if (!instance.visible || instance.clipDepth)
+            continue;
+        const Matrix toInstance = toOuter * instance.matrix;
+        if (instance.sprite) {
+            if (timelineContains(movie, *instance.sprite, toInstance, point))
+                return true;
+            continue;
+        }
+        const Shape* shape = movie.shape(instance.characterId, instance.ratio);
+        if (shape && shapeContains(*shape, toInstance, point))
+            return true;
+    }
+    return false;
 }
 
 bool shapeContains(const Shape& shape, const Matrix& toDevice, Point point)

@@ -9,4 +9,11 @@ namespace movie {
 // Curves are flattened and each fill is taken even-odd, as drawing does; strokes do not count.
 bool shapeContains(const Shape& shape, const Matrix& toDevice, Point point);
 
+class Movie;
+class Playhead;
+
+// Whether a shape a timeline (or a clip inside it) shows covers the point, the timeline's
+// coordinates taken through `toOuter`.
+bool timelineContains(const Movie& movie, const Playhead& timeline, const Matrix& toOuter, Point point);
+
 }

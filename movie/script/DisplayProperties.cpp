@@ -56,8 +56,9 @@ Instance* ownInstance(Playhead& clip)
     return parent ? parent->instanceOf(clip) : nullptr;
 }
 
-// From the clip's own coordinates to the main timeline's.
-Matrix toRoot(const Playhead& clip)
+}
+
+Matrix clipToRoot(const Playhead& clip)
 {
     Matrix matrix;
     std::shared_ptr<const Playhead> at = clip.shared_from_this();
@@ -67,11 +68,13 @@ Matrix toRoot(const Playhead& clip)
     return matrix;
 }
 
+namespace {
+
 // The pointer in the clip's own pixels.
 double pointerIn(MovieHost& host, const Playhead& clip, bool x)
 {
     Matrix fromRoot;
-    if (!toRoot(clip).invert(fromRoot))
+    if (!clipToRoot(clip).invert(fromRoot))
         return 0;
     const Point local = fromRoot.apply(host.pointer());
     return (x ? local.x : local.y) / 20;

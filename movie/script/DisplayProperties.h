@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "movie/format/Geometry.h"
 #include "movie/script/Value.h"
 
 namespace movie {
@@ -43,6 +44,8 @@ std::optional<DisplayProperty> displayPropertyByIndex(double index);
 std::optional<DisplayProperty> displayPropertyByName(std::string_view name);
 
 Value getDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty property);
+// From the clip's own coordinates to the main timeline's.
+Matrix clipToRoot(const Playhead& clip);
 // Geometry and colour set here stop following the timeline (Instance::scripted).
 void setDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty property, const Value& value);
 

@@ -7,20 +7,17 @@
 #include <optional>
 
 #include "movie/display/Playhead.h"
+#include "movie/script/ClipMethodSupport.h"
 #include "movie/script/MovieHost.h"
 #include "movie/script/library/Library.h"
 
 namespace movie::script {
-
-namespace {
 
 MovieHost& hostOf(Call& call)
 {
     return static_cast<MovieHost&>(call.machine.host());
 }
 
-// The clip a method acts on: `this`, or, for a bare call such as `stop()` inside a frame's
-// script, the timeline running it.
 Object* targetOf(Call& call)
 {
     Object* self = call.self.asObject();
@@ -33,6 +30,8 @@ std::shared_ptr<Playhead> playheadOf(Call& call)
 {
     return hostOf(call).clipOf(targetOf(call));
 }
+
+namespace {
 
 Value timelineAction(Call& call, MachineHost::TimelineAction action)
 {

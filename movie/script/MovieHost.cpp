@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "movie/display/Playhead.h"
+#include "movie/script/ClipGeometryMethods.h"
 #include "movie/script/DisplayProperties.h"
 #include "movie/script/MovieClipMethods.h"
 #include "movie/script/TargetPath.h"
@@ -54,6 +55,7 @@ void MovieHost::installMovieClip()
 {
     clipPrototype_ = machine_.newObject();
     installMovieClipMethods(machine_, clipPrototype_);
+    installClipGeometryMethods(machine_, clipPrototype_);
     Function* constructor = machine_.newNative([](Call&) { return Value(); });
     constructor->put(machine_.atom("prototype"), clipPrototype_, DontEnum | DontDelete);
     clipPrototype_->put(machine_.atom("constructor"), constructor, DontEnum);

@@ -558,7 +558,8 @@ TEST(ScriptTest, AClipRemovedByItsOwnScriptFinishesHarmlessly)
     EXPECT_EQ(player->currentFrame(), 1);
     EXPECT_FALSE(player->isPlaying());
     EXPECT_TRUE(player->mainTimeline()->displayList().empty());
-    EXPECT_EQ(variable(*player, *player->mainTimeline(), "after2"), "number 1");
+    // Paths from a clip that went name nothing, so the last assignment lands nowhere.
+    EXPECT_EQ(variable(*player, *player->mainTimeline(), "after2"), "undefined");
     player->step();
     render(*player, 50, 50);
 }
@@ -591,6 +592,48 @@ TEST(ScriptTest, AClipObjectOutlivesItsClipAndThenStandsForTheClipAtItsPath)
     host.collectNow();
     EXPECT_EQ(machine.toNumber(machine.get(old, "_x")), 30);
     EXPECT_EQ(variable(*player, *player->mainTimeline(), "list"), "object 1,2");
+}
+
+
+TEST(ScriptTest, ClipsMeasureAndHitTestOnTheStage)
+{
+    swf::Movie movie(100, 100);
+    movie.defineShape(1, ShapeBuilder::filledRectangle(0, 0, px(10), px(10), kRed));
+    swf::Timeline sprite;
+    sprite.placeObject(1, 1).showFrame();
+    movie.defineSprite(10, sprite);
+    movie.place(named(1, 10, "clip", swf::Matrix::scale(2, 2, px(20), px(20)))).showFrame();
+    auto player = load(movie);
+    script::MovieHost& host = *player->scripts();
+    script::Machine& machine = host.machine();
+    script::Object* object = host.objectOf(const_cast<Playhead&>(clip(*player->mainTimeline(), "clip")));
+    const auto call = [&](const char* method, std::vector<script::Value> args) {
+        return machine.callMethod(object, method, args);
+    };
+
+    struct Hit {
+        double x, y;
+        bool shape;
+        bool expected;
+    };
+    // The square covers 20 to 40 on the stage.
+    for (const Hit& hit : {Hit{25, 25, true, true}, Hit{45, 25, true, false}, Hit{39, 39, false, true},
+                           Hit{41, 30, false, false}})
+        EXPECT_EQ(machine.toBoolean(call("hitTest", {hit.x, hit.y, hit.shape})), hit.expected) << hit.x << "," << hit.y;
+
+    script::Object* point = machine.newObject();
+    machine.set(point, "x", 5);
+    machine.set(point, "y", 2.5);
+    call("localToGlobal", {point});
+    EXPECT_EQ(machine.toNumber(machine.get(point, "x")), 30);
+    EXPECT_EQ(machine.toNumber(machine.get(point, "y")), 25);
+    call("globalToLocal", {point});
+    EXPECT_EQ(machine.toNumber(machine.get(point, "y")), 2.5);
+
+    script::Object* bounds = call("getBounds", {host.objectOf(const_cast<Playhead&>(*player->mainTimeline()))}).asObject();
+    ASSERT_NE(bounds, nullptr);
+    EXPECT_EQ(machine.toNumber(machine.get(bounds, "xMin")), 20);
+    EXPECT_EQ(machine.toNumber(machine.get(bounds, "yMax")), 40);
 }
 
 }

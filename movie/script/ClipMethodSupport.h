@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+namespace movie {
+class Playhead;
+}
+
+namespace movie::script {
+
+struct Call;
+class MovieHost;
+class Object;
+
+// What the methods of clips share. Their machine's host is a MovieHost.
+MovieHost& hostOf(Call& call);
+// The clip a method acts on: `this`, or, for a bare call such as `stop()` inside a frame's
+// script, the timeline running it.
+Object* targetOf(Call& call);
+std::shared_ptr<Playhead> playheadOf(Call& call);
+
+}
