@@ -352,7 +352,7 @@ void Playhead::queueInitScripts(RunContext& context, int frame)
 void Playhead::runFrameScripts(RunContext& context, int frame, bool initOnly)
 {
     const Frame* commands = timeline_.frame(frame);
-    if (!commands || current_ != frame || !onStage())
+    if (!commands || !onStage())
         return;
     for (const auto& bytecode : commands->initScripts)
         if (context.initScriptsRun.insert(bytecode.data()).second)
@@ -360,8 +360,6 @@ void Playhead::runFrameScripts(RunContext& context, int frame, bool initOnly)
     if (initOnly)
         return;
     for (const auto& bytecode : commands->scripts) {
-        if (current_ != frame)
-            break;
         runScript(context, *this, bytecode);
     }
 }

@@ -54,6 +54,8 @@ constexpr std::size_t kBitmapCacheBudget = 256u << 20;
 constexpr std::size_t kBitmapCacheCeiling = 768u << 20;
 constexpr int kMaxFrames = 65535;
 constexpr std::size_t kMaxExports = 1u << 16;
+// The signature, version and length before the body.
+constexpr std::size_t kFileHeaderBytes = 8;
 
 // What all the timelines of one movie may hold together, whatever the file says.
 struct TimelineBudget {
@@ -326,6 +328,7 @@ void Movie::readTags()
     // The frames the file really holds count, whatever its header says: one declared but
     // missing never loads, and one there but not declared plays.
     timeline_.frameCount = kMaxFrames;
+    timeline_.bytes = container_.body.size() + kFileHeaderBytes;
     TimelineBudget budget;
     TimelineReader main(timeline_, budget, version());
     TagWalker walker(std::span(container_.body).subspan(container_.tagOffset));
@@ -393,6 +396,7 @@ void Movie::readTags()
             sprite.timeline.frameCount = std::clamp<int>(reader.u16(), 1, kMaxFrames);
             if (reader.failed())
                 break;
+            sprite.timeline.bytes = reader.remaining();
             // Only timeline tags count inside a sprite, so sprites never nest while parsing.
             TimelineReader spriteReader(sprite.timeline, budget, version());
             TagWalker inner(reader.rest());

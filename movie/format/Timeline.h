@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -61,6 +62,8 @@ struct Frame {
 
 struct Timeline {
     int frameCount = 0;
+    // How much of the file defines it: the whole file for the main timeline.
+    std::size_t bytes = 0;
     // May hold fewer frames than frameCount: the missing ones change nothing.
     std::vector<Frame> frames;
     std::unordered_map<std::string, int> labels;  // keyed in lower case

@@ -76,12 +76,17 @@ void Interpreter::actionGotoLabel()
 void Interpreter::gotoFrameValue(const Value& frameValue, bool play, int bias)
 {
     Object* clip = pathBase();
+    // Anything but a number names its frame by its text: undefined goes to a label "undefined".
+    if (!frameValue.isNumber() && !frameValue.isString()) {
+        gotoFrameValue(Value(machine.toString(frameValue)), play, bias);
+        return;
+    }
     if (!frameValue.isString()) {
         // Only whole frame numbers go anywhere: 4.123 and NaN leave the clip where it is.
         const double number = machine.toNumber(frameValue);
         // Frame numbers wrap as 32-bit integers (4294967301 is frame 5).
         if (clip && std::isfinite(number) && number == std::trunc(number))
-            machine.host().gotoFrame(clip, script::toInt32(number) - 1 + bias, play);
+            gotoFrameFrom(clip, script::toInt32(number) - 1, bias, play);
         return;
     }
     std::string_view text = frameValue.string()->view();
@@ -94,9 +99,19 @@ void Interpreter::gotoFrameValue(const Value& frameValue, bool play, int bias)
         return;
     const double number = stringToNumber(text, frame.version);
     if (std::isfinite(number) && !text.empty())
-        machine.host().gotoFrame(clip, script::toInt32(number) - 1 + bias, play);
-    else
+        gotoFrameFrom(clip, script::toInt32(number) - 1, bias, play);
+    else if (bias == 0)
         machine.host().gotoLabel(clip, text, play);
+    else if (const int labelled = machine.host().labelFrame(clip, text); labelled >= 0)
+        gotoFrameFrom(clip, labelled, bias, play);
+}
+
+void Interpreter::gotoFrameFrom(Object* clip, int frameIndex, int bias, bool play)
+{
+    // The scene's bias counts from the frame.
+    const std::int64_t wanted = std::int64_t{frameIndex} + bias;
+    if (wanted >= 0)
+        machine.host().gotoFrame(clip, static_cast<int>(std::min<std::int64_t>(wanted, INT32_MAX)), play);
 }
 
 void Interpreter::actionGotoFrame2()

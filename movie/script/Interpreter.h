@@ -217,6 +217,7 @@ struct Interpreter {
 private:
     void skipActions(int count);
     bool frameLoaded(double wanted, double highest);
+    void gotoFrameFrom(Object* clip, int frameIndex, int bias, bool play);
     void dropAbove(std::size_t depth);
     void enumerateInto(Object* object);
     void setTargetTo(Object* target);

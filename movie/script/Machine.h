@@ -58,6 +58,8 @@ public:
     // Shows frame `frame` (0-based); false when the clip has no such timeline.
     virtual bool gotoFrame(Object* /*clip*/, int /*frame*/, bool /*play*/) { return false; }
     virtual bool gotoLabel(Object* /*clip*/, std::string_view /*label*/, bool /*play*/) { return false; }
+    // The frame (from 0) a label names on a clip, or -1.
+    virtual int labelFrame(Object* /*clip*/, std::string_view /*label*/) { return -1; }
     virtual int framesLoaded(Object* /*clip*/) { return 0; }
     // The Call action: runs the actions of a frame ("label", "5", "/clip:label") at once.
     virtual void callFrame(Object* /*clip*/, std::string_view /*frame*/) {}

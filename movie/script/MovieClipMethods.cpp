@@ -59,10 +59,9 @@ Value gotoAndShow(Call& call, bool play)
             return {};
     }
     // Frame numbers wrap as 32-bit integers, and so does the step from 1-based to 0-based.
-    // Unlike the goto actions, the methods take a frame past the last as the last.
     const std::int32_t number = toInt32(call.machine.toNumber(frame));
     const auto index = static_cast<std::int32_t>(static_cast<std::uint32_t>(number) - 1u);
-    hostOf(call).gotoFrame(clip, std::min(index, std::max(0, hostOf(call).totalFrames(clip) - 1)), play);
+    hostOf(call).gotoFrame(clip, index, play);
     return {};
 }
 
@@ -141,6 +140,13 @@ Value attachMovie(Call& call)
     const std::string symbol = call.machine.toStdString(call.arg(0));
     return hostOf(call).attachClip(*clip, symbol, call.machine.toStdString(call.arg(1)), *depth,
                                    call.arg(3).asObject());
+}
+
+// Everything is loaded once the movie plays: both give the bytes that define the clip.
+Value bytesOfClip(Call& call)
+{
+    const auto clip = playheadOf(call);
+    return clip ? Value(static_cast<double>(clip->timeline().bytes)) : Value();
 }
 
 Value removeMovieClip(Call& call)
@@ -246,6 +252,8 @@ void installMovieClipMethods(Machine& machine, Object* prototype)
         {"createEmptyMovieClip", createEmptyMovieClip},
         {"duplicateMovieClip", duplicateMovieClip},
         {"attachMovie", attachMovie},
+        {"getBytesLoaded", bytesOfClip},
+        {"getBytesTotal", bytesOfClip},
         {"removeMovieClip", removeMovieClip},
     };
     defineMethods(machine, prototype, methods);

@@ -409,10 +409,11 @@ bool MovieHost::gotoFrame(Object* clip, int frame, bool play)
     const auto found = clipOf(clip);
     if (!found)
         return false;
-    // Before the first frame and past the last are nowhere.
-    if (frame < 0 || frame >= found->frameCount())
+    // Before the first frame is nowhere; past the last is the last, shown without its scripts.
+    if (frame < 0)
         return true;
-    found->gotoFrame(context_, frame, true);
+    const int last = std::max(0, found->frameCount() - 1);
+    found->gotoFrame(context_, std::min(frame, last), frame <= last);
     found->setPlaying(play);
     return true;
 }
@@ -428,6 +429,13 @@ bool MovieHost::gotoLabel(Object* clip, std::string_view label, bool play)
     found->gotoFrame(context_, *frame, true);
     found->setPlaying(play);
     return true;
+}
+
+int MovieHost::labelFrame(Object* clip, std::string_view label)
+{
+    const auto found = clipOf(clip);
+    const auto frame = found ? found->timeline().findLabel(std::string(label)) : std::nullopt;
+    return frame ? *frame : -1;
 }
 
 int MovieHost::framesLoaded(Object* clip)

@@ -77,6 +77,7 @@ public:
     void timelineAction(Object* clip, TimelineAction action) override;
     bool gotoFrame(Object* clip, int frame, bool play) override;
     bool gotoLabel(Object* clip, std::string_view label, bool play) override;
+    int labelFrame(Object* clip, std::string_view label) override;
     int framesLoaded(Object* clip) override;
     int totalFrames(Object* clip) override;
     Value getProperty(Object* clip, int index) override;
