@@ -131,7 +131,7 @@ TEST(TimelineTest, FrameActionsDriveTheTimeline)
         {"previous", swf::Actions().previousFrame(), 3, 1, false},
         {"stop then play", swf::Actions().stop().play(), 3, 3, true},
         {"unknown skipped", swf::Actions().raw(0x96, {0, 'x', 0}).raw(0x1C).raw(0x3D).stop(), 3, 2, false},
-        {"goto past the end goes nowhere", swf::Actions().gotoFrame(500).stop(), 3, 2, false},
+        {"goto past the end shows the last frame", swf::Actions().gotoFrame(500).stop(), 3, 7, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
