@@ -40,6 +40,7 @@ enum TagCode : std::uint16_t {
     kSoundStreamHead2 = 45,
     kDefineMorphShape = 46,
     kExportAssets = 56,
+    kScriptLimits = 65,
     kDoInitAction = 59,
     kPlaceObject3 = 70,
     kDefineShape4 = 83,
@@ -415,6 +416,10 @@ void Movie::readTags()
         }
         case kExportAssets:
             readExports(reader, frame);
+            break;
+        case kScriptLimits:
+            if (const std::uint16_t depth = reader.u16(); !reader.failed() && depth > 0)
+                maxRecursionDepth_ = depth;
             break;
         case kDefineButtonCxform: {
             const std::uint16_t id = reader.u16();

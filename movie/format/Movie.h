@@ -52,6 +52,8 @@ public:
     double frameRate() const { return container_.frameRate; }
     const Timeline& timeline() const { return timeline_; }
     std::optional<Rgba> background() const { return background_; }
+    // The call depth the movie asks scripts to stop at (ScriptLimits), if it says.
+    std::optional<int> maxRecursionDepth() const { return maxRecursionDepth_; }
 
     const Character* character(std::uint16_t id) const;
     // The character a library name (ExportAssets) stands for once the frame that names it has
@@ -80,6 +82,7 @@ private:
     Container container_;
     Timeline timeline_;
     std::optional<Rgba> background_;
+    std::optional<int> maxRecursionDepth_;
     std::unordered_map<std::uint16_t, Character> dictionary_;
     struct Export {
         std::uint16_t id = 0;

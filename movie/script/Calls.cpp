@@ -5,7 +5,7 @@ namespace movie::script {
 
 Machine::CallLevel::CallLevel(Machine& machine) : depth_(machine.impl_->depth)
 {
-    if (depth_ >= kMaxCallDepth)
+    if (depth_ >= machine.maxCallDepth())
         throw Abort{Abort::Reason::Recursion};
     ++depth_;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -205,6 +206,9 @@ public:
     std::vector<Timer>& timers() { return timers_; }
     int nextTimerId() { return ++lastTimerId_; }
     static constexpr int kMaxCallDepth = 256;
+    // A movie may allow fewer nested calls than kMaxCallDepth (never more).
+    void limitCallDepth(int calls) { maxCallDepth_ = std::clamp(calls, 0, kMaxCallDepth); }
+    int maxCallDepth() const { return maxCallDepth_; }
     // A frame's scripts start afresh: the budget refills, and the values the scripts of
     // the frame before left on the stack go.
     void resetActionBudget(std::size_t actions = kActionBudget);
@@ -278,6 +282,7 @@ private:
     const String* empty_ = nullptr;
     std::size_t actionsLeft_ = kActionBudget;
     std::vector<Timer> timers_;
+    int maxCallDepth_ = kMaxCallDepth;
     int lastTimerId_ = 0;
     std::function<void(Tracer&)> hostRoots_;
     std::unique_ptr<Impl> impl_;

@@ -36,6 +36,9 @@ MovieHost::MovieHost(RunContext& context, std::shared_ptr<Playhead> root)
     : context_(context), root_(root), machine_(*this, context.movie.version())
 {
     globalScope_ = machine_.heap().make<Scope>(nullptr, machine_.realm().global, Scope::Kind::Global);
+    // The depth counts the frame's script as its first level.
+    if (const auto depth = context.movie.maxRecursionDepth())
+        machine_.limitCallDepth(*depth - 1);
     installMovieClip();
 }
 
