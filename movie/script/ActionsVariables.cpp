@@ -25,7 +25,10 @@ Object* Interpreter::scopeObject(const Scope& scope) const
 
 Value Interpreter::specialVariable(const String* name, bool& found)
 {
-    found = true;
+    // Version 4 has no names of its own: `this` or `_root` there are plain variables.
+    found = frame.version >= 5;
+    if (!found)
+        return {};
     // A DefineFunction2 body that preloads or suppresses this, super or arguments does
     // not have them by name: `this` is then its timeline (undefined in version 5), the
     // others undefined.
@@ -34,8 +37,6 @@ Value Interpreter::specialVariable(const String* name, bool& found)
             return frame.self;
         return frame.version >= 6 ? Value(frame.timeline) : Value();
     }
-    if (machine.sameName(name, names.global))
-        return machine.realm().global;
     if (machine.sameName(name, names.super) && frame.callee)
         return byName(SuppressSuper | PreloadSuper) ? Value(machine.heap().make<SuperObject>(frame.home, frame.self))
                                                     : Value();
@@ -62,6 +63,13 @@ bool Interpreter::findVariable(const String* name, Value& out, Object** holder)
                 *holder = object;
             return true;
         }
+    }
+    if (frame.version < 5)
+        return false;
+    // A variable of the chain may hide these.
+    if (machine.sameName(name, names.global)) {
+        out = machine.realm().global;
+        return true;
     }
     MachineHost& host = machine.host();
     if (machine.sameName(name, names.root)) {
@@ -133,8 +141,9 @@ void Interpreter::actionSetVariable()
 {
     const Value value = pop();
     const String* name = popName();
-    // Setting `this` changes what it reads in the running body, and nowhere else.
-    if (machine.sameName(name, names.thisName)) {
+    // Setting `this` changes what it reads in the running body, and nowhere else (from
+    // version 5: before, it is a variable like any other).
+    if (frame.version >= 5 && machine.sameName(name, names.thisName)) {
         frame.self = value;
         return;
     }

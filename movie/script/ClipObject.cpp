@@ -1,5 +1,7 @@
 #include "movie/script/ClipObject.h"
 
+#include <algorithm>
+
 #include "movie/display/Playhead.h"
 #include "movie/script/DisplayProperties.h"
 #include "movie/script/MovieHost.h"
@@ -8,10 +10,15 @@ namespace movie::script {
 
 namespace {
 
-bool named(const String* name, std::string_view lowerCaseText)
+// The clip's own names: any case up to version 6, as written from 7 on.
+bool named(const Machine& machine, const String* name, std::string_view text)
 {
-    const std::string& text = name->folded() ? name->folded()->text() : name->text();
-    return text == lowerCaseText;
+    if (machine.caseSensitive())
+        return name->view() == text;
+    const std::string& folded = name->folded() ? name->folded()->text() : name->text();
+    return folded.size() == text.size() &&
+           std::equal(folded.begin(), folded.end(), text.begin(),
+                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
 }
 
 }
@@ -64,24 +71,32 @@ bool ClipObject::getVirtual(Machine& machine, const String* name, Value& out)
         out = getDisplayProperty(host_, *clip, *property);
         return true;
     }
-    if (named(name, "_parent")) {
-        const auto parent = clip->parent();
+    // Timeline variables come before the clip's own names and instances of the same name;
+    // version 4 has no names of its own for the clips around.
+    if (findOwn(name, machine.caseSensitive()))
+        return false;
+    if (machine.version() >= 5 && ownName(machine, *clip, name, out))
+        return true;
+    if (const auto child = clip->child(name->text(), machine.caseSensitive())) {
+        out = host_.objectOf(*child);
+        return true;
+    }
+    return false;
+}
+
+bool ClipObject::ownName(Machine& machine, const Playhead& clip, const String* name, Value& out)
+{
+    if (named(machine, name, "_parent")) {
+        const auto parent = clip.parent();
         out = parent ? Value(host_.objectOf(*parent)) : Value();
         return true;
     }
-    if (named(name, "_root") || named(name, "_level0")) {
+    if (named(machine, name, "_root") || named(machine, name, "_level0")) {
         out = host_.rootOf(this);
         return true;
     }
-    if (named(name, "_global")) {
+    if (named(machine, name, "_global")) {
         out = machine.realm().global;
-        return true;
-    }
-    // Timeline variables come before instances of the same name.
-    if (findOwn(name, machine.caseSensitive()))
-        return false;
-    if (const auto child = clip->child(name->text(), machine.caseSensitive())) {
-        out = host_.objectOf(*child);
         return true;
     }
     return false;

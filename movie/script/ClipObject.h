@@ -44,6 +44,8 @@ private:
     ClipObject* successor() const;
     // Where its variables are read and written once it was removed.
     ClipObject* variablesSuccessor() const;
+    // _parent, _root, _level0 and _global.
+    bool ownName(Machine& machine, const Playhead& clip, const String* name, Value& out);
 
     MovieHost& host_;
     std::weak_ptr<Playhead> playhead_;
