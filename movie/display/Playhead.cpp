@@ -129,7 +129,6 @@ void Playhead::gotoFrame(RunContext& context, int frame, bool runActions)
         if (runActions) {
             startNewSprites(context, before);
             queueInitScripts(context, frame);
-            queueScripts(context, frame);
         }
         applyFrame(context, frame, runActions);
         current_ = frame;
@@ -186,15 +185,26 @@ void Playhead::applyFrame(RunContext& context, int frame, bool runActions)
     const Frame* commands = timeline_.frame(frame);
     if (!commands)
         return;
-    for (const auto& command : commands->commands) {
-        if (context.workLeft == 0)
-            return;
+    // With actions, each script is queued where the file puts it among the display commands,
+    // so that it runs before or after the scripts of the clips placed around it.
+    std::size_t script = 0;
+    const auto queueUpTo = [&](std::size_t placed) {
+        for (; runActions && script < commands->scripts.size(); ++script) {
+            if (script < commands->scriptsAfter.size() && commands->scriptsAfter[script] > placed)
+                return;
+            queueScripts(context, frame, static_cast<int>(script));
+        }
+    };
+    for (std::size_t i = 0; i < commands->commands.size() && context.workLeft > 0; ++i) {
+        queueUpTo(i);
         --context.workLeft;
+        const DisplayCommand& command = commands->commands[i];
         if (command.remove)
             removeWithUnload(context, command.depth);
         else
             place(context, command, frame, runActions);
     }
+    queueUpTo(commands->commands.size());
 }
 
 void Playhead::place(RunContext& context, const DisplayCommand& command, int frame, bool runActions)
@@ -328,7 +338,7 @@ void Playhead::rebuildTo(RunContext& context, int frame, bool runActions)
     startNewSprites(context, kept);
 }
 
-void Playhead::queueScripts(RunContext& context, int frame)
+void Playhead::queueScripts(RunContext& context, int frame, int script)
 {
     const Frame* commands = timeline_.frame(frame);
     if (!commands || (commands->scripts.empty() && commands->initScripts.empty()))
@@ -336,7 +346,7 @@ void Playhead::queueScripts(RunContext& context, int frame)
     const int chain = context.runningScripts ? context.chain + 1 : 0;
     if (chain > kMaxActionChain || context.scriptQueue.size() >= kMaxQueuedScripts)
         return;
-    context.scriptQueue.push_back({weak_from_this(), frame, chain});
+    context.scriptQueue.push_back({weak_from_this(), frame, chain, 0, nullptr, false, script});
 }
 
 void Playhead::queueInitScripts(RunContext& context, int frame)
@@ -349,7 +359,7 @@ void Playhead::queueInitScripts(RunContext& context, int frame)
         context.eventsFirst.push_back({weak_from_this(), frame, chain, 0, nullptr, true});
 }
 
-void Playhead::runFrameScripts(RunContext& context, int frame, bool initOnly)
+void Playhead::runFrameScripts(RunContext& context, int frame, bool initOnly, int script)
 {
     const Frame* commands = timeline_.frame(frame);
     if (!commands || !onStage())
@@ -359,9 +369,13 @@ void Playhead::runFrameScripts(RunContext& context, int frame, bool initOnly)
             runScript(context, *this, bytecode);
     if (initOnly)
         return;
-    for (const auto& bytecode : commands->scripts) {
-        runScript(context, *this, bytecode);
+    if (script >= 0) {
+        if (static_cast<std::size_t>(script) < commands->scripts.size())
+            runScript(context, *this, commands->scripts[static_cast<std::size_t>(script)]);
+        return;
     }
+    for (const auto& bytecode : commands->scripts)
+        runScript(context, *this, bytecode);
 }
 
 void Playhead::queueClipEvent(RunContext& context, std::uint32_t event)

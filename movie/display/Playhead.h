@@ -32,6 +32,8 @@ struct QueuedScripts {
     std::shared_ptr<Playhead> eventClip;
     // Only the frame's init scripts, which run before the clips it places are constructed.
     bool initOnly = false;
+    // One of the frame's scripts, or all when negative.
+    int script = -1;
 };
 
 // Shared by every timeline of one player while frames change.
@@ -168,7 +170,7 @@ public:
     // advances if playing, looping at its end. Returns whether any frame changed.
     bool step(RunContext& context);
     // Runs the scripts of `frame` if this timeline still shows it.
-    void runFrameScripts(RunContext& context, int frame, bool initOnly = false);
+    void runFrameScripts(RunContext& context, int frame, bool initOnly = false, int script = -1);
     // The onClipEvent handlers its PlaceObject gave this clip; they live in the movie.
     void setClipActions(std::span<const ClipAction> actions) { clipActions_ = actions; }
     std::span<const ClipAction> clipActions() const { return clipActions_; }
@@ -214,7 +216,7 @@ private:
     // Starts the clips of this display list that are not in `before`, as if just placed.
     void startNewSprites(RunContext& context, const std::unordered_set<const Playhead*>& before);
     void startPlaced(RunContext& context);
-    void queueScripts(RunContext& context, int frame);
+    void queueScripts(RunContext& context, int frame, int script = -1);
     void queueInitScripts(RunContext& context, int frame);
     void queueSounds(RunContext& context, int frame);
     void runClipHandlers(RunContext& context, std::uint32_t event);

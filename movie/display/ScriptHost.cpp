@@ -25,7 +25,7 @@ void runQueuedScripts(RunContext& context)
             next.eventClip->runClipEvent(context, next.event);
         } else if (const auto timeline = next.timeline.lock()) {
             context.chain = next.chain;
-            timeline->runFrameScripts(context, next.frame, next.initOnly);
+            timeline->runFrameScripts(context, next.frame, next.initOnly, next.script);
         }
     }
     context.runningScripts = false;

@@ -66,6 +66,15 @@ struct TimelineBudget {
     std::size_t soundStarts = 1u << 16;
 };
 
+// The frames a timeline really holds count, whatever its header says: one declared but
+// missing never loads, and one there but not declared plays.
+void keepFramesShown(Timeline& timeline, int shown)
+{
+    timeline.frameCount = std::clamp(shown, 1, kMaxFrames);
+    if (timeline.frames.size() > static_cast<std::size_t>(timeline.frameCount))
+        timeline.frames.resize(static_cast<std::size_t>(timeline.frameCount));
+}
+
 struct Tag {
     std::uint16_t code = 0;
     std::span<const std::uint8_t> body;
@@ -291,6 +300,8 @@ private:
         if (Frame* frame = current()) {
             --budget_.actions;
             (frame->*list).push_back(bytecode);
+            if (list == &Frame::scripts)
+                frame->scriptsAfter.push_back(frame->commands.size());
         }
     }
 
@@ -326,8 +337,6 @@ LoadResult Movie::load(std::span<const std::uint8_t> file, std::unique_ptr<Movie
 
 void Movie::readTags()
 {
-    // The frames the file really holds count, whatever its header says: one declared but
-    // missing never loads, and one there but not declared plays.
     timeline_.frameCount = kMaxFrames;
     timeline_.bytes = container_.body.size() + kFileHeaderBytes;
     TimelineBudget budget;
@@ -394,16 +403,21 @@ void Movie::readTags()
         case kDefineSprite: {
             const std::uint16_t id = reader.u16();
             SpriteDefinition sprite;
-            sprite.timeline.frameCount = std::clamp<int>(reader.u16(), 1, kMaxFrames);
+            reader.u16();  // the frame count it declares; the frames it holds count
             if (reader.failed())
                 break;
             sprite.timeline.bytes = reader.remaining();
+            sprite.timeline.frameCount = kMaxFrames;
             // Only timeline tags count inside a sprite, so sprites never nest while parsing.
             TimelineReader spriteReader(sprite.timeline, budget, version());
             TagWalker inner(reader.rest());
             Tag innerTag;
-            while (inner.next(innerTag))
+            int shown = 0;
+            while (inner.next(innerTag)) {
+                shown += innerTag.code == kShowFrame ? 1 : 0;
                 spriteReader.read(innerTag);
+            }
+            keepFramesShown(sprite.timeline, shown);
             dictionary_.try_emplace(id, std::move(sprite));
             break;
         }
@@ -434,9 +448,7 @@ void Movie::readTags()
             break;
         }
     }
-    timeline_.frameCount = std::clamp(frame, 1, kMaxFrames);
-    if (timeline_.frames.size() > static_cast<std::size_t>(timeline_.frameCount))
-        timeline_.frames.resize(static_cast<std::size_t>(timeline_.frameCount));
+    keepFramesShown(timeline_, frame);
 }
 
 void Movie::readExports(ByteReader& reader, int frame)

@@ -56,6 +56,8 @@ struct Frame {
     // Bytecode inside the movie's own bytes; init scripts run once, before the others.
     std::vector<std::span<const std::uint8_t>> initScripts;
     std::vector<std::span<const std::uint8_t>> scripts;
+    // For each of `scripts`, how many of `commands` come before it in the file.
+    std::vector<std::size_t> scriptsAfter;
     std::vector<SoundStart> sounds;
     std::span<const std::uint8_t> streamBlock;
 };
