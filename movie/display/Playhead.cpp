@@ -157,7 +157,7 @@ bool Playhead::step(RunContext& context)
     bool changed = false;
     // A clip that an older timeline's frame removes this tick misses its own.
     for (const auto& clip : clips)
-        if (clip->onStage())
+        if (clip->active())
             changed |= clip->advance(context);
     return changed;
 }
@@ -172,6 +172,7 @@ void Playhead::collectTree(std::vector<std::shared_ptr<Playhead>>& clips)
 
 bool Playhead::advance(RunContext& context)
 {
+    dropLeaving();
     queueClipEvent(context, ClipEvent::EnterFrame);
     if (!playing_ || timeline_.frameCount <= 1)
         return false;
@@ -199,8 +200,9 @@ void Playhead::applyFrame(RunContext& context, int frame, bool runActions)
         queueUpTo(i);
         --context.workLeft;
         const DisplayCommand& command = commands->commands[i];
+        // A removal the file puts after a script of the frame unloads after that script.
         if (command.remove)
-            removeWithUnload(context, command.depth);
+            removeWithUnload(context, command.depth, script > 0);
         else
             place(context, command, frame, runActions);
     }
@@ -362,7 +364,7 @@ void Playhead::queueInitScripts(RunContext& context, int frame)
 void Playhead::runFrameScripts(RunContext& context, int frame, bool initOnly, int script)
 {
     const Frame* commands = timeline_.frame(frame);
-    if (!commands || !onStage())
+    if (!commands || !active())
         return;
     for (const auto& bytecode : commands->initScripts)
         if (context.initScriptsRun.insert(bytecode.data()).second)
@@ -412,6 +414,16 @@ void Playhead::startClipEvents(RunContext& context)
     queueClipEvent(context, ClipEvent::Load);
 }
 
+bool Playhead::active() const
+{
+    if (!onStage() || leaving_)
+        return false;
+    for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock())
+        if (parent->leaving_)
+            return false;
+    return true;
+}
+
 bool Playhead::onStage() const
 {
     if (removed_)
@@ -430,31 +442,59 @@ void Playhead::queueClipEventTree(RunContext& context, std::uint32_t event)
     queueClipEvent(context, event);
 }
 
-void Playhead::queueUnload(RunContext& context)
+void Playhead::queueUnload(RunContext& context, std::deque<QueuedScripts>& queue)
 {
     for (auto& [depth, instance] : displayList_)
         if (instance.sprite)
-            instance.sprite->queueUnload(context);
-    queueClipEvent(context, ClipEvent::Unload, context.eventsFirst);
+            instance.sprite->queueUnload(context, queue);
+    queueClipEvent(context, ClipEvent::Unload, queue);
 }
 
-void Playhead::removeWithUnload(RunContext& context, int depth)
+void Playhead::removeWithUnload(RunContext& context, int depth, bool afterScripts)
 {
     const auto found = displayList_.find(depth);
     if (found == displayList_.end())
         return;
-    if (found->second.sprite) {
+    const auto sprite = found->second.sprite.shared();
+    if (sprite) {
         // Its unload handlers still know it by its name.
-        found->second.sprite->removedName_ = nameOf(depth, found->second);
-        found->second.sprite->queueUnload(context);
+        sprite->removedName_ = nameOf(depth, found->second);
+        sprite->queueUnload(context, afterScripts ? context.scriptQueue : context.eventsFirst);
+    }
+    // A clip with unload handlers stays below every depth until the next frame, so that
+    // scripts still find it meanwhile; the others go at once.
+    const int parked = -depth - 1;
+    if (sprite && depth >= 0 && !displayList_.contains(parked) && sprite->hasUnloadHandlers(context)) {
+        auto node = displayList_.extract(found);
+        node.key() = parked;
+        node.mapped().leaving = true;
+        sprite->leaving_ = true;
+        displayList_.insert(std::move(node));
+        return;
     }
     displayList_.erase(found);
+}
+
+bool Playhead::hasUnloadHandlers(RunContext& context) const
+{
+    const bool own = std::any_of(clipActions_.begin(), clipActions_.end(),
+                                 [](const ClipAction& action) { return action.events & ClipEvent::Unload; });
+    if (own || (context.scripts && context.scripts->hasHandler(*this, "onUnload")))
+        return true;
+    return std::any_of(displayList_.begin(), displayList_.end(), [&context](const auto& entry) {
+        return entry.second.sprite && entry.second.sprite->hasUnloadHandlers(context);
+    });
+}
+
+void Playhead::dropLeaving()
+{
+    std::erase_if(displayList_, [](const auto& entry) { return entry.second.leaving; });
 }
 
 void Playhead::runClipEvent(RunContext& context, std::uint32_t event)
 {
     // A clip removed since its enterFrame or load was queued misses it, as do those inside it.
-    if ((event == ClipEvent::EnterFrame || event == ClipEvent::Load) && !onStage())
+    if ((event == ClipEvent::EnterFrame || event == ClipEvent::Load) && !active())
         return;
     if (event == ClipEvent::Unload) {
         unloading_ = true;

@@ -115,6 +115,8 @@ struct Instance {
     bool scripted = false;
     // Made by a script (an empty clip, a duplicate): the timeline neither places nor removes it.
     bool dynamic = false;
+    // Removed; kept until the next frame for the unload handlers it has.
+    bool leaving = false;
     // Shared so that a script keeps its own clip alive while a goto removes it.
     SpriteRef sprite;
     InstanceToken token;
@@ -180,6 +182,8 @@ public:
     void queueClipEvent(RunContext& context, std::uint32_t event, std::deque<QueuedScripts>& queue);
     // Whether every timeline from this one up to the root still lists it.
     bool onStage() const;
+    // On the stage and not waiting to leave it: it plays and hears the frame's events.
+    bool active() const;
     // Called by the display list entry that held this timeline when it lets go.
     void leaveStage() { removed_ = true; }
     // While its unload handlers run, a removed clip still answers to scripts.
@@ -190,7 +194,7 @@ public:
     // each clip after those inside it. For events of the whole player (the mouse).
     void queueClipEventTree(RunContext& context, std::uint32_t event);
     // Queues the unload handlers of this clip, those of its children first.
-    void queueUnload(RunContext& context);
+    void queueUnload(RunContext& context, std::deque<QueuedScripts>& queue);
     // Puts a clip made by a script at `depth`, in place of what was there, showing `timeline`
     // from its first frame; null when the instance limits allow no more.
     // A copy's onClipEvent handlers (`clipActions`) start it as if the timeline had placed it.
@@ -199,7 +203,8 @@ public:
                                         std::span<const ClipAction> clipActions = {});
     void removeAt(int depth) { displayList_.erase(depth); }
     // Removes what the timeline placed at `depth`, queuing its unload handlers.
-    void removeWithUnload(RunContext& context, int depth);
+    void removeWithUnload(RunContext& context, int depth, bool afterScripts = false);
+    bool hasUnloadHandlers(RunContext& context) const;
     // Puts what is at `from` at `to` and the other way round; either may be empty. The timeline
     // no longer places or moves what a script moved, though it may still remove it.
     void swapDepths(int from, int to);
@@ -222,6 +227,8 @@ private:
     void runClipHandlers(RunContext& context, std::uint32_t event);
     // This timeline's part of a tick.
     bool advance(RunContext& context);
+    // Takes away the clips removed last frame that waited for their unload handlers.
+    void dropLeaving();
     void collectTree(std::vector<std::shared_ptr<Playhead>>& clips);
 
     const Timeline& timeline_;
@@ -236,6 +243,8 @@ private:
     std::uint64_t serial_ = nextSerial();
     bool removed_ = false;
     bool unloading_ = false;
+    // Removed, but kept on the list for the rest of the frame.
+    bool leaving_ = false;
     std::string removedName_;
 
     static std::uint64_t nextSerial();

@@ -19,6 +19,8 @@ public:
     virtual void runClipHandler(RunContext&, Playhead&, std::string_view) {}
     // Whether a script may have given the clip handlers of its own (it has an object).
     virtual bool scriptsKnow(const Playhead&) const { return false; }
+    // Whether the clip's object has a function called `name`.
+    virtual bool hasHandler(const Playhead&, std::string_view) { return false; }
     // A placed clip takes the prototype of the class registered for the symbol it was made
     // from before its construct handlers run; the class's constructor runs after them.
     virtual void adoptClass(RunContext&, Playhead&) {}

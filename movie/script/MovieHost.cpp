@@ -303,6 +303,16 @@ void MovieHost::runActions(RunContext&, Playhead& timeline, std::span<const std:
     running_.pop_back();
 }
 
+bool MovieHost::hasHandler(const Playhead& clip, std::string_view name)
+{
+    const auto found = clips_.find(&clip);
+    if (found == clips_.end() || found->second->ownPlayhead().get() != &clip)
+        return false;
+    const Property* own = found->second->findOwn(machine_.atom(name), machine_.caseSensitive());
+    const Object* handler = own && !own->isAccessor() ? own->value.asObject() : nullptr;
+    return handler && handler->kind() == ObjectKind::Function;
+}
+
 void MovieHost::runClipHandler(RunContext&, Playhead& timeline, std::string_view name)
 {
     // Only a clip a script has seen can have a handler.

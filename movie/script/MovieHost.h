@@ -65,6 +65,7 @@ public:
     void runClipHandler(RunContext& context, Playhead& timeline, std::string_view name) override;
     void adoptClass(RunContext& context, Playhead& clip) override;
     bool scriptsKnow(const Playhead& clip) const override { return clips_.contains(&clip); }
+    bool hasHandler(const Playhead& clip, std::string_view name) override;
     void constructClip(RunContext& context, Playhead& clip) override;
 
     void trace(std::string_view line) override;
