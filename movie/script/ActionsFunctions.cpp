@@ -141,6 +141,16 @@ void Interpreter::actionCallFunction()
     const bool onObject = holder && holder->kind() != ObjectKind::Activation && holder != machine.realm().global;
     const bool onHolder = onObject && (native || inWith(frame.scope, holder));
     push(callValue(function, onHolder ? Value(holder) : Value(), args, nullptr));
+    stopIfTimelineRemoved();
+}
+
+void Interpreter::stopIfTimelineRemoved()
+{
+    // Code whose clip a call took off the stage goes no further, though its callers do.
+    if (frame.timeline && machine.host().clipRemoved(frame.timeline)) {
+        frame.result = Value();
+        frame.returned = true;
+    }
 }
 
 void Interpreter::actionCallMethod()
@@ -150,6 +160,8 @@ void Interpreter::actionCallMethod()
     std::vector<Value> args;
     popArguments(args);
     push(callMember(object, name.isUndefined() ? machine.emptyString() : nameOf(name), args));
+    if (!object.isNullish())
+        stopIfTimelineRemoved();
 }
 
 void Interpreter::actionNewObject()
@@ -158,6 +170,7 @@ void Interpreter::actionNewObject()
     std::vector<Value> args;
     popArguments(args);
     push(machine.construct(getVariable(name), args));
+    stopIfTimelineRemoved();
 }
 
 void Interpreter::actionNewMethod()
@@ -168,6 +181,8 @@ void Interpreter::actionNewMethod()
     popArguments(args);
     const String* method = name.isUndefined() ? machine.emptyString() : nameOf(name);
     push(machine.construct(method->view().empty() ? object : machine.get(object, method), args));
+    if (!object.isNullish())
+        stopIfTimelineRemoved();
 }
 
 void Interpreter::actionInstanceOf()

@@ -218,6 +218,7 @@ private:
     void skipActions(int count);
     bool frameLoaded(double wanted, double highest);
     void gotoFrameFrom(Object* clip, int frameIndex, int bias, bool play);
+    void stopIfTimelineRemoved();
     void dropAbove(std::size_t depth);
     void enumerateInto(Object* object);
     void setTargetTo(Object* target);

@@ -53,6 +53,8 @@ public:
     virtual std::string targetPath(Object* /*clip*/, bool /*slashSyntax*/) { return {}; }
     virtual Object* parentOf(Object* /*clip*/) { return nullptr; }
     virtual Object* rootOf(Object* /*clip*/) { return nullptr; }
+    // Whether a clip object's own clip was taken off the stage.
+    virtual bool clipRemoved(Object* /*clip*/) { return false; }
 
     enum class TimelineAction { Play, Stop, NextFrame, PreviousFrame, StopSounds, ToggleQuality };
     virtual void timelineAction(Object* /*clip*/, TimelineAction) {}

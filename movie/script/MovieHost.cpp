@@ -385,6 +385,11 @@ Object* MovieHost::parentOf(Object* clip)
     return parent ? objectOf(*parent) : nullptr;
 }
 
+bool MovieHost::clipRemoved(Object* clip)
+{
+    return clip && clip->kind() == ObjectKind::Clip && !static_cast<ClipObject*>(clip)->current();
+}
+
 Object* MovieHost::rootOf(Object* clip)
 {
     const auto found = clip ? clipOf(clip) : root_.lock();
