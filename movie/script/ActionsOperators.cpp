@@ -255,7 +255,7 @@ void Interpreter::actionStrictEquals()
 {
     const Value b = pop();
     const Value a = pop();
-    pushTruth(strictEquals(a, b));
+    pushTruth(machine.strictlyEqual(a, b));
 }
 
 void Interpreter::actionIncrement()

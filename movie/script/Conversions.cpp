@@ -209,6 +209,18 @@ std::int32_t Machine::toInt32(const Value& value)
     return script::toInt32(toNumber(value));
 }
 
+bool Machine::strictlyEqual(const Value& a, const Value& b)
+{
+    // Scripts hold clips by their path: two clips at one path are the same to them.
+    const Object* x = a.asObject();
+    const Object* y = b.asObject();
+    if (x && y && x != y && x->kind() == ObjectKind::Clip && y->kind() == ObjectKind::Clip) {
+        const std::string path = host_.targetPath(a.asObject(), false);
+        return !path.empty() && path == host_.targetPath(b.asObject(), false);
+    }
+    return strictEquals(a, b);
+}
+
 bool Machine::looseEquals(const Value& a, const Value& b)
 {
     const Type ta = a.type();
@@ -217,7 +229,7 @@ bool Machine::looseEquals(const Value& a, const Value& b)
     // by identity after.
     if (ta == tb) {
         if (ta != Type::Object || a.object() == b.object() || version_ >= 6)
-            return strictEquals(a, b);
+            return strictlyEqual(a, b);
         const Value pa = toPrimitive(a);
         const Value pb = toPrimitive(b);
         if (pa.isObject() || pb.isObject())

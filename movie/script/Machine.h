@@ -133,6 +133,8 @@ public:
     double toInteger(const Value& value);
     std::int32_t toInt32(const Value& value);
     bool looseEquals(const Value& a, const Value& b);
+    // === of StrictEquals and the same-type case of ==.
+    bool strictlyEqual(const Value& a, const Value& b);
     // The comparison of Less2: true, false, or undefined when either side is NaN.
     Value lessThan(const Value& a, const Value& b);
 
