@@ -307,6 +307,17 @@ Value Machine::runFunction(Function& function, const Value& self, std::span<cons
     // Functions exist from version 5 on; one in an older movie runs as version 5 code.
     frame.version = std::max(code.version > 0 ? code.version : version_, 5);
     frame.timeline = function.base ? function.base : (impl_->top ? impl_->top->timeline : nullptr);
+    // A function whose clip went runs on the clip now at its path, else on the clip it is
+    // called on, else on the root.
+    if (frame.timeline && host_.clipRemoved(frame.timeline)) {
+        Object* clip = self.asObject();
+        if (Object* now = host_.clipNow(frame.timeline))
+            frame.timeline = now;
+        else if (clip && clip->kind() == ObjectKind::Clip && !host_.clipRemoved(clip))
+            frame.timeline = clip;
+        else
+            frame.timeline = host_.rootOf(nullptr);
+    }
     frame.target = frame.timeline;
     frame.self = self.isNullish() && how != Entry::CallWithoutThis ? Value(frame.timeline) : self;
     frame.constructing = how == Entry::New;

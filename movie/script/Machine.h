@@ -55,6 +55,9 @@ public:
     virtual Object* rootOf(Object* /*clip*/) { return nullptr; }
     // Whether a clip object's own clip was taken off the stage.
     virtual bool clipRemoved(Object* /*clip*/) { return false; }
+    // The object of the clip a clip object stands for now (another at its path once it was
+    // removed), or null.
+    virtual Object* clipNow(Object* clip) { return clip; }
 
     enum class TimelineAction { Play, Stop, NextFrame, PreviousFrame, StopSounds, ToggleQuality };
     virtual void timelineAction(Object* /*clip*/, TimelineAction) {}

@@ -390,6 +390,12 @@ bool MovieHost::clipRemoved(Object* clip)
     return clip && clip->kind() == ObjectKind::Clip && !static_cast<ClipObject*>(clip)->current();
 }
 
+Object* MovieHost::clipNow(Object* clip)
+{
+    const auto found = clipOf(clip);
+    return found ? objectOf(*found) : nullptr;
+}
+
 Object* MovieHost::rootOf(Object* clip)
 {
     const auto found = clip ? clipOf(clip) : root_.lock();

@@ -76,6 +76,7 @@ public:
     Object* parentOf(Object* clip) override;
     Object* rootOf(Object* clip) override;
     bool clipRemoved(Object* clip) override;
+    Object* clipNow(Object* clip) override;
     void timelineAction(Object* clip, TimelineAction action) override;
     bool gotoFrame(Object* clip, int frame, bool play) override;
     bool gotoLabel(Object* clip, std::string_view label, bool play) override;
