@@ -14,6 +14,20 @@ std::string nameOf(int depth, const Instance& instance)
     return instance.name.empty() ? "instance" + std::to_string(depth) : instance.name;
 }
 
+// The method of the clip object that hears an event as well as the onClipEvent handlers.
+const char* handlerOf(std::uint32_t event)
+{
+    static constexpr std::pair<std::uint32_t, const char*> kHandlers[] = {
+        {ClipEvent::Load, "onLoad"},           {ClipEvent::EnterFrame, "onEnterFrame"},
+        {ClipEvent::Unload, "onUnload"},       {ClipEvent::MouseMove, "onMouseMove"},
+        {ClipEvent::MouseDown, "onMouseDown"}, {ClipEvent::MouseUp, "onMouseUp"},
+    };
+    for (const auto& [known, name] : kHandlers)
+        if (known == event)
+            return name;
+    return nullptr;
+}
+
 }
 
 InstanceToken& InstanceToken::operator=(InstanceToken&& other) noexcept
@@ -514,20 +528,12 @@ void Playhead::runClipHandlers(RunContext& context, std::uint32_t event)
             runScript(context, *this, action.bytecode);
     if (!context.scripts)
         return;
-    if (event == ClipEvent::Construct)
+    if (event == ClipEvent::Construct) {
         context.scripts->constructClip(context, *this);
-    else if (event == ClipEvent::Load)
-        context.scripts->runClipHandler(context, *this, "onLoad");
-    else if (event == ClipEvent::EnterFrame)
-        context.scripts->runClipHandler(context, *this, "onEnterFrame");
-    else if (event == ClipEvent::Unload)
-        context.scripts->runClipHandler(context, *this, "onUnload");
-    else if (event == ClipEvent::MouseMove)
-        context.scripts->runClipHandler(context, *this, "onMouseMove");
-    else if (event == ClipEvent::MouseDown)
-        context.scripts->runClipHandler(context, *this, "onMouseDown");
-    else if (event == ClipEvent::MouseUp)
-        context.scripts->runClipHandler(context, *this, "onMouseUp");
+        return;
+    }
+    if (const char* handler = handlerOf(event))
+        context.scripts->runClipHandler(context, *this, handler);
 }
 
 Instance* Playhead::instanceOf(const Playhead& child)
