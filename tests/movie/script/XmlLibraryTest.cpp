@@ -85,8 +85,9 @@ TEST(XmlParser, EveryCutOfADocumentEndsInAStatusAndBalancedEvents)
         for (const XmlEvent& event : parse.events) {
             if (event.kind == XmlEvent::Kind::Open && !event.empty)
                 ++open;
-            if (event.kind == XmlEvent::Kind::Close)
+            if (event.kind == XmlEvent::Kind::Close) {
                 EXPECT_GE(--open, 0) << size;
+            }
         }
         // Only a cut between whole constructs outside the root leaves nothing open.
         if (parse.status == XmlOk)
