@@ -329,6 +329,8 @@ bool Player::mouseEvent(Event&& event, std::uint32_t clipEvent)
     if (clipEvent) {
         main_->queueClipEventTree(*context_, clipEvent);
         runQueuedScripts(*context_);
+        scripts_->broadcastMouse(*context_, clipHandlerName(clipEvent));
+        runQueuedScripts(*context_);
     }
     playFrameSounds();
     dirty_ = dirty_ || changed;

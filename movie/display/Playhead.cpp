@@ -14,8 +14,9 @@ std::string nameOf(int depth, const Instance& instance)
     return instance.name.empty() ? "instance" + std::to_string(depth) : instance.name;
 }
 
-// The method of the clip object that hears an event as well as the onClipEvent handlers.
-const char* handlerOf(std::uint32_t event)
+}
+
+const char* clipHandlerName(std::uint32_t event)
 {
     static constexpr std::pair<std::uint32_t, const char*> kHandlers[] = {
         {ClipEvent::Load, "onLoad"},           {ClipEvent::EnterFrame, "onEnterFrame"},
@@ -26,8 +27,6 @@ const char* handlerOf(std::uint32_t event)
         if (known == event)
             return name;
     return nullptr;
-}
-
 }
 
 InstanceToken& InstanceToken::operator=(InstanceToken&& other) noexcept
@@ -532,7 +531,7 @@ void Playhead::runClipHandlers(RunContext& context, std::uint32_t event)
         context.scripts->constructClip(context, *this);
         return;
     }
-    if (const char* handler = handlerOf(event))
+    if (const char* handler = clipHandlerName(event))
         context.scripts->runClipHandler(context, *this, handler);
 }
 

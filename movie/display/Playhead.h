@@ -130,6 +130,10 @@ inline constexpr int kMaxRemovableDepth = 2130690031;
 // The deepest depth scripts may place a clip at, on their scale.
 inline constexpr int kMaxScriptDepth = 2130690044;
 
+// The method of a clip object (and of the Mouse's listeners) that hears a clip event:
+// "onLoad", "onMouseDown"...; null for events only onClipEvent handlers hear.
+const char* clipHandlerName(std::uint32_t event);
+
 // The timeline of a clip made empty by a script: one frame with nothing on it.
 const Timeline& emptyTimeline();
 inline constexpr int kMaxInstances = 20000;

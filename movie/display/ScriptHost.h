@@ -19,6 +19,8 @@ public:
     virtual void runClipHandler(RunContext&, Playhead&, std::string_view) {}
     // Whether a script may have given the clip handlers of its own (it has an object).
     virtual bool scriptsKnow(const Playhead&) const { return false; }
+    // Tells the listeners of the pointer (onMouseDown, onMouseMove, onMouseUp).
+    virtual void broadcastMouse(RunContext&, std::string_view) {}
     // Whether the clip's object has a function called `name`.
     virtual bool hasHandler(const Playhead&, std::string_view) { return false; }
     // A placed clip takes the prototype of the class registered for the symbol it was made

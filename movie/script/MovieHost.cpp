@@ -40,6 +40,7 @@ MovieHost::MovieHost(RunContext& context, std::shared_ptr<Playhead> root)
     if (const auto depth = context.movie.maxRecursionDepth())
         machine_.limitCallDepth(*depth - 1);
     installMovieClip();
+    mouse_.install(machine_);
 }
 
 MovieHost::~MovieHost() = default;
@@ -212,6 +213,11 @@ Object* MovieHost::classOf(const Playhead& clip)
     return nullptr;
 }
 
+void MovieHost::broadcastMouse(RunContext&, std::string_view message)
+{
+    mouse_.broadcast(machine_, message);
+}
+
 void MovieHost::adoptClass(RunContext&, Playhead& clip)
 {
     // The class may have been registered since the clip's object was made.
@@ -287,6 +293,7 @@ void MovieHost::collectNow()
     std::erase_if(clips_, [](const auto& entry) { return !entry.second->alive(); });
     machine_.collect([this](Tracer& tracer) {
         tracer.mark(clipPrototype_);
+        tracer.mark(mouse_.object());
         tracer.mark(globalScope_);
         for (const auto& [clip, object] : clips_)
             tracer.mark(object);

@@ -10,6 +10,7 @@
 #include "movie/format/Geometry.h"
 #include "movie/script/ClipObject.h"
 #include "movie/script/Machine.h"
+#include "movie/script/MouseObject.h"
 
 namespace movie {
 class Movie;
@@ -27,6 +28,7 @@ public:
     ~MovieHost() override;
 
     Machine& machine() { return machine_; }
+    MouseObject& mouse() { return mouse_; }
     const Movie& movie() const;
     // Where the pointer last was, in the main timeline's twips.
     Point pointer() const;
@@ -67,6 +69,7 @@ public:
     bool scriptsKnow(const Playhead& clip) const override { return clips_.contains(&clip); }
     bool hasHandler(const Playhead& clip, std::string_view name) override;
     void constructClip(RunContext& context, Playhead& clip) override;
+    void broadcastMouse(RunContext& context, std::string_view message) override;
 
     void trace(std::string_view line) override;
     double now() const override;
@@ -106,6 +109,7 @@ private:
     // Roots too: a script's timeline object lives while the script runs.
     std::vector<ClipObject*> running_;
     Object* clipPrototype_ = nullptr;
+    MouseObject mouse_;
     Scope* globalScope_ = nullptr;
     std::size_t actionBudget_ = Machine::kActionBudget;
     // Frames the Call action runs inside one another; bounded as calls are.

@@ -636,5 +636,44 @@ TEST(ScriptTest, ClipsMeasureAndHitTestOnTheStage)
     EXPECT_EQ(machine.toNumber(machine.get(bounds, "yMax")), 40);
 }
 
+
+TEST(ScriptTest, MouseListenersHearThePointerAndHideItOnce)
+{
+    swf::Movie movie(100, 100);
+    movie.showFrame();
+    auto player = load(movie);
+    script::Machine& machine = player->scripts()->machine();
+    script::Object* global = machine.realm().global;
+    script::Object* listener = machine.newObject();
+    // Each message the listener hears adds its name to the global "heard".
+    const auto record = [](script::Call& call) {
+        script::Machine& m = call.machine;
+        const std::string heard = m.toStdString(m.get(m.realm().global, "heard"));
+        const std::string name = m.toStdString(m.get(call.self.asObject(), "last"));
+        m.set(m.realm().global, "heard", m.string(heard + name + ";"));
+        return script::Value();
+    };
+    for (const char* message : {"onMouseDown", "onMouseMove", "onMouseUp"})
+        machine.set(listener, message, machine.newNative(record));
+    const script::Value mouse = machine.get(global, "Mouse");
+    machine.set(global, "heard", machine.string(""));
+    machine.callMethod(mouse, "addListener", std::vector<script::Value>{listener});
+
+    machine.set(listener, "last", machine.string("move"));
+    player->mouseMove(10, 10);
+    player->mouseMove(10, 10);  // no move: nothing to hear
+    machine.set(listener, "last", machine.string("down"));
+    player->mouseDown();
+    machine.set(listener, "last", machine.string("up"));
+    player->mouseUp();
+    EXPECT_EQ(machine.toStdString(machine.get(global, "heard")), "move;down;up;");
+
+    EXPECT_EQ(machine.toNumber(machine.callMethod(mouse, "hide", {})), 1);
+    EXPECT_EQ(machine.toNumber(machine.callMethod(mouse, "hide", {})), 0);
+    EXPECT_TRUE(player->scripts()->mouse().pointerHidden());
+    EXPECT_EQ(machine.toNumber(machine.callMethod(mouse, "show", {})), 0);
+    EXPECT_FALSE(player->scripts()->mouse().pointerHidden());
+}
+
 }
 }
