@@ -197,7 +197,10 @@ bool CShockwaveFlash::OnSetCursor(WPARAM wParam, LPARAM lParam)
 {
     if (reinterpret_cast<HWND>(wParam) != GetHwnd() || LOWORD(lParam) != HTCLIENT)
         return false;
-    ::SetCursor(LoadCursorW(nullptr, m_player->cursorIsHand() ? IDC_HAND : IDC_ARROW));
+    if (m_player->pointerHidden())
+        ::SetCursor(nullptr);
+    else
+        ::SetCursor(LoadCursorW(nullptr, m_player->cursorIsHand() ? IDC_HAND : IDC_ARROW));
     return true;
 }
 

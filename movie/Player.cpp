@@ -337,6 +337,11 @@ bool Player::mouseEvent(Event&& event, std::uint32_t clipEvent)
     return changed;
 }
 
+bool Player::pointerHidden() const
+{
+    return scripts_ && scripts_->mouse().pointerHidden();
+}
+
 bool Player::mouseMove(int x, int y)
 {
     // The pointer stands for the centre of its pixel.

@@ -83,6 +83,8 @@ public:
     bool mouseLeave();
     // Whether the pointer is over a button that takes clicks.
     bool cursorIsHand() const { return main_ && buttons_.overActiveButton(); }
+    // Whether the movie hid the pointer (Mouse.hide()) while it is over the movie.
+    bool pointerHidden() const;
     // The window size mouse positions refer to until the next render().
     void setViewSize(int width, int height);
 

@@ -670,9 +670,9 @@ TEST(ScriptTest, MouseListenersHearThePointerAndHideItOnce)
 
     EXPECT_EQ(machine.toNumber(machine.callMethod(mouse, "hide", {})), 1);
     EXPECT_EQ(machine.toNumber(machine.callMethod(mouse, "hide", {})), 0);
-    EXPECT_TRUE(player->scripts()->mouse().pointerHidden());
+    EXPECT_TRUE(player->pointerHidden());
     EXPECT_EQ(machine.toNumber(machine.callMethod(mouse, "show", {})), 0);
-    EXPECT_FALSE(player->scripts()->mouse().pointerHidden());
+    EXPECT_FALSE(player->pointerHidden());
 }
 
 }
