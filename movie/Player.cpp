@@ -145,7 +145,7 @@ int Player::currentFrame() const
 
 int Player::totalFrames() const
 {
-    return main_ ? main_->frameCount() : 0;
+    return main_ ? movie_->declaredFrameCount() : 0;
 }
 
 void Player::setBackgroundColor(std::int32_t color)

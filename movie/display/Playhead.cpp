@@ -189,8 +189,12 @@ bool Playhead::advance(RunContext& context)
     queueClipEvent(context, ClipEvent::EnterFrame);
     if (!playing_ || timeline_.frameCount <= 1)
         return false;
-    const int next = current_ + 1 >= timeline_.frameCount ? 0 : current_ + 1;
-    gotoFrame(context, next, true);
+    const bool atEnd = current_ + 1 >= timeline_.frameCount;
+    if (atEnd && !timeline_.loops) {
+        playing_ = false;
+        return false;
+    }
+    gotoFrame(context, atEnd ? 0 : current_ + 1, true);
     return true;
 }
 

@@ -68,9 +68,11 @@ struct TimelineBudget {
 
 // The frames a timeline really holds count, whatever its header says: one declared but
 // missing never loads, and one there but not declared plays.
-void keepFramesShown(Timeline& timeline, int shown)
+void keepFramesShown(Timeline& timeline, int shown, int declared)
 {
     timeline.frameCount = std::clamp(shown, 1, kMaxFrames);
+    // Waiting for frames that never come, it does not go round.
+    timeline.loops = shown >= declared;
     if (timeline.frames.size() > static_cast<std::size_t>(timeline.frameCount))
         timeline.frames.resize(static_cast<std::size_t>(timeline.frameCount));
 }
@@ -403,7 +405,7 @@ void Movie::readTags()
         case kDefineSprite: {
             const std::uint16_t id = reader.u16();
             SpriteDefinition sprite;
-            reader.u16();  // the frame count it declares; the frames it holds count
+            const int declared = reader.u16();
             if (reader.failed())
                 break;
             sprite.timeline.bytes = reader.remaining();
@@ -417,7 +419,7 @@ void Movie::readTags()
                 shown += innerTag.code == kShowFrame ? 1 : 0;
                 spriteReader.read(innerTag);
             }
-            keepFramesShown(sprite.timeline, shown);
+            keepFramesShown(sprite.timeline, shown, declared);
             dictionary_.try_emplace(id, std::move(sprite));
             break;
         }
@@ -448,7 +450,7 @@ void Movie::readTags()
             break;
         }
     }
-    keepFramesShown(timeline_, frame);
+    keepFramesShown(timeline_, frame, container_.frameCount);
 }
 
 void Movie::readExports(ByteReader& reader, int frame)
@@ -477,6 +479,11 @@ std::vector<std::string_view> Movie::exportNames(std::uint16_t id) const
         if (exported.id == id)
             names.push_back(exported.name);
     return names;
+}
+
+int Movie::declaredFrameCount() const
+{
+    return std::clamp(container_.frameCount, 1, kMaxFrames);
 }
 
 const Character* Movie::character(std::uint16_t id) const

@@ -51,6 +51,8 @@ public:
     const Rect& frameSize() const { return container_.frameSize; }
     double frameRate() const { return container_.frameRate; }
     const Timeline& timeline() const { return timeline_; }
+    // The frame count the header declares; the main timeline has the frames the file holds.
+    int declaredFrameCount() const;
     std::optional<Rgba> background() const { return background_; }
     // The call depth the movie asks scripts to stop at (ScriptLimits), if it says.
     std::optional<int> maxRecursionDepth() const { return maxRecursionDepth_; }

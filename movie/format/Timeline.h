@@ -66,6 +66,8 @@ struct Timeline {
     int frameCount = 0;
     // How much of the file defines it: the whole file for the main timeline.
     std::size_t bytes = 0;
+    // False when it declares more frames than it holds: it stops at its last.
+    bool loops = true;
     // May hold fewer frames than frameCount: the missing ones change nothing.
     std::vector<Frame> frames;
     std::unordered_map<std::string, int> labels;  // keyed in lower case

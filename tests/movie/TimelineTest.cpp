@@ -171,6 +171,32 @@ TEST(TimelineTest, TheMainTimelineLoops)
     EXPECT_TRUE(player.isPlaying());
 }
 
+TEST(TimelineTest, TheFramesTheFileHoldsPlayWhateverTheHeaderDeclares)
+{
+    struct Case {
+        const char* name;
+        int declared;
+        int held;
+        int frameAfterFourSteps;
+    };
+    // One declared but missing never comes, so the timeline holds; one there but not declared plays.
+    const Case cases[] = {{"fewer held", 4, 2, 1}, {"more held", 1, 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        swf::Movie movie(100, 100);
+        for (int i = 0; i < c.held; ++i)
+            movie.showFrame();
+        movie.frameCount(c.declared);
+        Player player;
+        ASSERT_EQ(player.load(movie.finish()), LoadResult::Ok);
+        for (int i = 0; i < 4; ++i)
+            player.step();
+        EXPECT_EQ(player.currentFrame(), c.frameAfterFourSteps);
+        EXPECT_EQ(player.totalFrames(), c.declared);
+        EXPECT_EQ(player.isPlaying(), c.held >= c.declared);
+    }
+}
+
 TEST(TimelineTest, TheClockAdvancesFramesAtTheFrameRateWithoutDrift)
 {
     Player player;
