@@ -228,7 +228,9 @@ bool Machine::looseEquals(const Value& a, const Value& b)
     // NaN equals NaN here too. Two objects compare by what valueOf gives in version 5,
     // by identity after.
     if (ta == tb) {
-        if (ta != Type::Object || a.object() == b.object() || version_ >= 6)
+        if (ta != Type::Object)
+            return strictEquals(a, b);
+        if (a.object() == b.object() || version_ >= 6)
             return strictlyEqual(a, b);
         const Value pa = toPrimitive(a);
         const Value pb = toPrimitive(b);
