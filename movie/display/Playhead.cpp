@@ -433,22 +433,22 @@ void Playhead::startClipEvents(RunContext& context)
 
 bool Playhead::active() const
 {
-    if (!onStage() || leaving_)
-        return false;
-    for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock())
-        if (parent->leaving_)
-            return false;
-    return true;
+    return !upToRoot([](const Playhead& clip) { return clip.removed_ || clip.leaving_; });
 }
 
 bool Playhead::onStage() const
 {
-    if (removed_)
-        return false;
+    return !upToRoot([](const Playhead& clip) { return clip.removed_; });
+}
+
+bool Playhead::upToRoot(bool (*test)(const Playhead&)) const
+{
+    if (test(*this))
+        return true;
     for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock())
-        if (parent->removed_)
-            return false;
-    return true;
+        if (test(*parent))
+            return true;
+    return false;
 }
 
 void Playhead::queueClipEventTree(RunContext& context, std::uint32_t event)

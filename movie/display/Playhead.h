@@ -175,7 +175,8 @@ public:
     // One tick of this timeline and every one inside it, the clips made last first: each
     // advances if playing, looping at its end. Returns whether any frame changed.
     bool step(RunContext& context);
-    // Runs the scripts of `frame` if this timeline still shows it.
+    // Runs the scripts of `frame` (or only its init scripts, or its `script`th) while the
+    // clip plays on the stage, even when a later goto moved it on.
     void runFrameScripts(RunContext& context, int frame, bool initOnly = false, int script = -1);
     // The onClipEvent handlers its PlaceObject gave this clip; they live in the movie.
     void setClipActions(std::span<const ClipAction> actions) { clipActions_ = actions; }
@@ -205,7 +206,6 @@ public:
     std::shared_ptr<Playhead> placeClip(RunContext& context, int depth, std::uint16_t characterId,
                                         const Timeline& timeline, const std::string& name,
                                         std::span<const ClipAction> clipActions = {});
-    void removeAt(int depth) { displayList_.erase(depth); }
     // Removes what the timeline placed at `depth`, queuing its unload handlers.
     void removeWithUnload(RunContext& context, int depth, bool afterScripts = false);
     bool hasUnloadHandlers(RunContext& context) const;
@@ -229,6 +229,8 @@ private:
     void queueInitScripts(RunContext& context, int frame);
     void queueSounds(RunContext& context, int frame);
     void runClipHandlers(RunContext& context, std::uint32_t event);
+    // Whether `test` holds for this clip or one of those it lies in.
+    bool upToRoot(bool (*test)(const Playhead&)) const;
     // This timeline's part of a tick.
     bool advance(RunContext& context);
     // Takes away the clips removed last frame that waited for their unload handlers.

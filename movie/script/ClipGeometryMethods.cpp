@@ -25,14 +25,6 @@ double toPixels(double twips)
     return std::round(twips) / kTwips;
 }
 
-// The clip a method's argument names: a clip, or a target path from the clip itself.
-std::shared_ptr<Playhead> clipArgument(Call& call, const Value& value)
-{
-    if (value.isString())
-        return hostOf(call).clipOf(hostOf(call).resolveTarget(targetOf(call), value.string()->view()));
-    return hostOf(call).clipOf(value);
-}
-
 Value boundsIn(Call& call)
 {
     const auto clip = playheadOf(call);

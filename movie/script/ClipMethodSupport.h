@@ -9,6 +9,7 @@ class Playhead;
 namespace movie::script {
 
 struct Call;
+class Value;
 class MovieHost;
 class Object;
 
@@ -18,5 +19,7 @@ MovieHost& hostOf(Call& call);
 // script, the timeline running it.
 Object* targetOf(Call& call);
 std::shared_ptr<Playhead> playheadOf(Call& call);
+// The clip an argument names: a clip, or a target path from the clip the method acts on.
+std::shared_ptr<Playhead> clipArgument(Call& call, const Value& value);
 
 }

@@ -1,10 +1,9 @@
 #include "movie/script/ClipObject.h"
 
-#include <algorithm>
-
 #include "movie/display/Playhead.h"
 #include "movie/script/DisplayProperties.h"
 #include "movie/script/MovieHost.h"
+#include "movie/script/Text.h"
 
 namespace movie::script {
 
@@ -13,12 +12,7 @@ namespace {
 // The clip's own names: any case up to version 6, as written from 7 on.
 bool named(const Machine& machine, const String* name, std::string_view text)
 {
-    if (machine.caseSensitive())
-        return name->view() == text;
-    const std::string& folded = name->folded() ? name->folded()->text() : name->text();
-    return folded.size() == text.size() &&
-           std::equal(folded.begin(), folded.end(), text.begin(),
-                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
+    return machine.caseSensitive() ? name->view() == text : sameAsciiText(name->view(), text);
 }
 
 }

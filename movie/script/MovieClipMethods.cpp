@@ -31,6 +31,13 @@ std::shared_ptr<Playhead> playheadOf(Call& call)
     return hostOf(call).clipOf(targetOf(call));
 }
 
+std::shared_ptr<Playhead> clipArgument(Call& call, const Value& value)
+{
+    if (value.isString())
+        return hostOf(call).clipOf(hostOf(call).resolveTarget(targetOf(call), value.string()->view()));
+    return hostOf(call).clipOf(value);
+}
+
 namespace {
 
 Value timelineAction(Call& call, MachineHost::TimelineAction action)
@@ -198,14 +205,6 @@ Value getInstanceAtDepth(Call& call)
     return hostOf(call).objectOf(*found->second.sprite);
 }
 
-// The clip a value names: a clip, or a target path from `from`.
-std::shared_ptr<Playhead> clipNamed(Call& call, Object* from, const Value& value)
-{
-    if (value.isString())
-        return hostOf(call).clipOf(hostOf(call).resolveTarget(from, value.string()->view()));
-    return hostOf(call).clipOf(value);
-}
-
 // swapDepths(depth) or swapDepths(clip or path): the other clip must share the parent.
 Value swapDepths(Call& call)
 {
@@ -214,7 +213,7 @@ Value swapDepths(Call& call)
     if (!from || call.arg(0).isUndefined())
         return {};
     std::optional<int> to;
-    if (const auto other = clipNamed(call, targetOf(call), call.arg(0))) {
+    if (const auto other = clipArgument(call, call.arg(0))) {
         if (other->parent() == clip->parent())
             to = depthOf(other);
     } else if (const std::int32_t depth = toInt32(call.machine.toNumber(call.arg(0)));

@@ -9,19 +9,12 @@
 #include "movie/script/DisplayProperties.h"
 #include "movie/script/MovieClipMethods.h"
 #include "movie/script/TargetPath.h"
+#include "movie/script/Text.h"
 #include "movie/script/library/Library.h"
 
 namespace movie::script {
 
 namespace {
-
-bool sameText(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 std::shared_ptr<Playhead> topOf(std::shared_ptr<Playhead> clip)
 {
@@ -72,11 +65,8 @@ ClipObject* MovieHost::objectOf(Playhead& clip)
     // An entry may be left from a clip that went and whose memory this one reuses.
     if (entry && entry->ownPlayhead().get() == &clip)
         return entry;
-    Object* proto = clipPrototype_;
-    if (Object* constructor = classOf(clip))
-        if (Object* classPrototype = machine_.get(constructor, "prototype").asObject())
-            proto = classPrototype;
-    auto* object = machine_.heap().make<ClipObject>(proto, *this, clip.shared_from_this());
+    Object* proto = classPrototypeOf(clip);
+    auto* object = machine_.heap().make<ClipObject>(proto ? proto : clipPrototype_, *this, clip.shared_from_this());
     object->scope = machine_.heap().make<Scope>(globalScope_, object, Scope::Kind::Timeline);
     entry = object;
     return object;
@@ -137,9 +127,9 @@ std::shared_ptr<Playhead> MovieHost::stepInto(const std::shared_ptr<Playhead>& c
     // Only level 0 is there: other movies are not loaded into levels.
     if (const int level = levelNumber(name); level >= 0)
         return level == 0 ? topOf(clip) : nullptr;
-    if (sameText(name, "_root"))
+    if (sameAsciiText(name, "_root"))
         return topOf(clip);
-    if (sameText(name, "_parent"))
+    if (sameAsciiText(name, "_parent"))
         return clip->parent();
     if (auto child = clip->child(std::string(name), machine_.caseSensitive()))
         return child;
@@ -221,9 +211,14 @@ void MovieHost::broadcastMouse(RunContext&, std::string_view message)
 void MovieHost::adoptClass(RunContext&, Playhead& clip)
 {
     // The class may have been registered since the clip's object was made.
-    if (Object* constructor = classOf(clip))
-        if (Object* prototype = machine_.get(constructor, "prototype").asObject())
-            objectOf(clip)->setProto(prototype);
+    if (Object* prototype = classPrototypeOf(clip))
+        objectOf(clip)->setProto(prototype);
+}
+
+Object* MovieHost::classPrototypeOf(const Playhead& clip)
+{
+    Object* constructor = classOf(clip);
+    return constructor ? machine_.get(constructor, "prototype").asObject() : nullptr;
 }
 
 void MovieHost::constructClip(RunContext&, Playhead& clip)

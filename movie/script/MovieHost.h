@@ -99,6 +99,7 @@ private:
     void installMovieClip();
     // The class registered for the library symbol a clip was made from, or null.
     Object* classOf(const Playhead& clip);
+    Object* classPrototypeOf(const Playhead& clip);
     int framesReached();
     void runConstructor(ClipObject* object, Object* constructor);
 

@@ -440,4 +440,11 @@ std::string toUpperText(std::string_view utf8)
     return mapText(utf8, kToUpper, 'a', 'z');
 }
 
+bool sameAsciiText(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&lower](char x, char y) { return lower(x) == lower(y); });
+}
+
 }

@@ -28,5 +28,7 @@ char16_t unitAt(std::string_view utf8, bool ascii, std::size_t index);
 // Case mapping of the platform: Unicode's one-to-one mappings of the basic plane.
 std::string toLowerText(std::string_view utf8);
 std::string toUpperText(std::string_view utf8);
+// Whether two texts are the same but for the case of their ASCII letters.
+bool sameAsciiText(std::string_view a, std::string_view b);
 
 }
