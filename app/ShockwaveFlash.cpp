@@ -85,6 +85,7 @@ void CShockwaveFlash::LoadMovie(long layer, const std::wstring& path)
     if (!Usable() || layer != 0)
         return;
     m_player->loadFile(std::filesystem::path(path));
+    m_stoppedItselfOnLoad = m_player->hasMovie() && !m_player->isPlaying();
     StartSoundOutput();
     m_player->tick(NowMs());
     Repaint();
@@ -100,7 +101,12 @@ void CShockwaveFlash::Play()
 {
     if (!Usable())
         return;
-    m_player->play();
+    // The first frame already ran while loading; a movie that stopped there (a game waiting for
+    // its start button) stays, as it would had the host's Play come before that frame.
+    if (std::exchange(m_stoppedItselfOnLoad, false))
+        m_player->resumeSound();
+    else
+        m_player->play();
     m_player->tick(NowMs());
 }
 
@@ -119,6 +125,7 @@ void CShockwaveFlash::GotoFrame(long frame)
 {
     if (!Usable())
         return;
+    m_stoppedItselfOnLoad = false;
     m_player->gotoFrame(static_cast<int>(frame));
     Repaint();
 }

@@ -73,6 +73,8 @@ private:
     CDibSection m_frame;
     bool m_frameStale = true;
     bool m_trackingLeave = false;
+    // The movie stopped itself on its first frame: the host's first Play keeps it there.
+    bool m_stoppedItselfOnLoad = false;
     // The first half of a character typed as two UTF-16 halves, until the second comes.
     char32_t m_highSurrogate = 0;
     static constexpr UINT_PTR kTickTimer = 1;

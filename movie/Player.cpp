@@ -60,6 +60,8 @@ LoadResult Player::load(std::span<const std::uint8_t> file, MovieFiles files)
     // The root's load comes once the first frame's scripts could give it a handler.
     main_->queueClipEvent(*context_, ClipEvent::Load);
     runQueuedScripts(*context_);
+    // Fields bound to variables the first frame set show them in the first picture.
+    scripts_->textFields().showVariables();
     scripts_->completeLoads();
     followReplacedRoot();
     scripts_->selection().showPending(*scripts_);
@@ -124,6 +126,13 @@ void Player::play()
     if (!main_)
         return;
     main_->setPlaying(true);
+    resumeSound();
+}
+
+void Player::resumeSound()
+{
+    if (!main_)
+        return;
     sound_.setPaused(false);
     if (!sound_.streaming())
         restartStream();
@@ -235,7 +244,7 @@ bool Player::step()
     bool changed = main_->step(*context_);
     changed |= scripts_->stepLevels();
     runQueuedScripts(*context_);
-    scripts_->afterFrame();
+    changed |= scripts_->afterFrame();
     changed |= context_->drag.follow(*context_);
     followReplacedRoot();
     // Scripts may have moved, hidden or disabled what lies under the pointer.

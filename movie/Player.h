@@ -52,6 +52,8 @@ public:
     void setActionBudget(std::size_t actions);
 
     void play();
+    // Lets paused sound go on, leaving the main timeline stopped or playing as it is.
+    void resumeSound();
     // Pauses the main timeline at the current frame (the control's Stop and StopPlay).
     void pause();
     bool isPlaying() const;

@@ -71,6 +71,24 @@ std::string MakeBmp24(int width, int height, const std::vector<uint32_t>& rgb)
     return out;
 }
 
+bool SaveWindowPng(HWND window, const std::wstring& path)
+{
+    RECT r{};
+    if (!GetWindowRect(window, &r))
+        return false;
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    PixelCanvas canvas(width, height, RGB(0, 0, 0));
+    const HDC screen = GetDC(nullptr);
+    BitBlt(canvas.Dc(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    std::vector<uint32_t> argb(static_cast<size_t>(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            argb[static_cast<size_t>(y * width + x)] = 0xFF000000u | canvas.At(x, y);
+    return WritePng(path, width, height, argb, false);
+}
+
 PixelCanvas::PixelCanvas(int width, int height, COLORREF fill) : m_width(width)
 {
     void* bits = nullptr;

@@ -12,6 +12,9 @@ bool WritePng(const std::wstring& path, int width, int height, const std::vector
 // A 24-bit bottom-up BMP file image as bytes.
 std::string MakeBmp24(int width, int height, const std::vector<uint32_t>& rgb);
 
+// What the screen shows of a window, children included, as a PNG file.
+bool SaveWindowPng(HWND window, const std::wstring& path);
+
 // A 32-bit top-down DIB section selected into a memory DC, filled with one colour.
 class PixelCanvas {
 public:
