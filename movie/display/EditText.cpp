@@ -166,8 +166,25 @@ std::size_t EditText::paragraphEnd(std::size_t at) const
     return at;
 }
 
+std::uint64_t EditText::drawnState() const
+{
+    std::uint64_t state = 14695981039346656037ull;
+    const auto mix = [&state](std::uint64_t value) { state = (state ^ value) * 1099511628211ull; };
+    mix(revision_);
+    for (const std::int32_t edge : {bounds.xMin, bounds.xMax, bounds.yMin, bounds.yMax})
+        mix(static_cast<std::uint32_t>(edge));
+    for (const bool flag : {multiline, wordWrap, password, border, background, embedFonts, advancedAntiAlias})
+        mix(flag);
+    for (const int number : {static_cast<int>(autoSize), scroll, hscroll})
+        mix(static_cast<std::uint64_t>(number));
+    mix(borderColor);
+    mix(backgroundColor);
+    return state;
+}
+
 void EditText::normalize()
 {
+    ++revision_;
     std::vector<Span> joined;
     for (auto& span : spans_) {
         if (span.length == 0)

@@ -46,6 +46,10 @@ public:
     std::size_t paragraphStart(std::size_t at) const;
     std::size_t paragraphEnd(std::size_t at) const;
 
+    // A number that changes whenever what the field draws may have changed, so that a redraw of
+    // only what changed still shows new text.
+    std::uint64_t drawnState() const;
+
     // The first character's format, or the new text's when there is none.
     const TextFormat& leadFormat() const { return spans_.empty() ? newFormat : spans_.front().format; }
 
@@ -88,6 +92,8 @@ private:
 
     std::u16string text_;
     std::vector<Span> spans_;
+    // Counts changes to the text and its formats.
+    std::uint64_t revision_ = 0;
 };
 
 // UTF-16 from the code points of a file's text, and back.

@@ -1,5 +1,7 @@
 #include "movie/render/DamageTracker.h"
 
+#include "movie/display/EditText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -159,6 +161,9 @@ void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Mat
             leaf.box = deviceBox(*shape, matrix);
         } else if (const auto* text = std::get_if<TextDefinition>(movie.character(instance.characterId))) {
             leaf.box = deviceBox(*text, matrix);
+        } else if (instance.field) {
+            // Its extent follows its text: any change redraws everything.
+            leaf.drawingRevision = instance.field->drawnState();
         }
         // A mask that comes, goes or changes hides or shows what it covers anywhere on the canvas.
         if (instance.clipDepth != 0)

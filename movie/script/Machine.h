@@ -228,6 +228,7 @@ public:
     void resetActionBudget(std::size_t actions = kActionBudget);
     // Natives that loop over what a script made (an array's elements) count their steps
     // against the same budget, so a made-up length cannot stall a frame.
+    std::size_t actionsLeft() const { return actionsLeft_; }
     void charge(std::size_t actions)
     {
         if (actions > actionsLeft_) {

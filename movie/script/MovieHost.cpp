@@ -386,17 +386,18 @@ void MovieHost::callButtonHandler(ButtonObject* button, std::string_view name)
     }
 }
 
-void MovieHost::afterFrame()
+bool MovieHost::afterFrame()
 {
     selection_.forgetHidden(*this);
     selection_.showPending(*this);
     machine_.runTimers(context_.nowMs);
     sounds_.finishEnded(machine_, context_.nowMs);
     runQueuedScripts(context_);
-    textFields_.showVariables();
+    const bool fieldsChanged = textFields_.showVariables();
     completeLoads();
     if (machine_.wantsCollection())
         collectNow();
+    return fieldsChanged || machine_.actionsLeft() < actionBudget_;
 }
 
 void MovieHost::collectNow()

@@ -86,7 +86,9 @@ public:
     void beginFrame();
     void setActionBudget(std::size_t actions) { actionBudget_ = actions; }
     // After a frame: timers that are due run, then the heap is collected if it asks to be.
-    void afterFrame();
+    // True when scripts ran or a field shows another value since beginFrame: the picture may
+    // have changed though no timeline moved.
+    bool afterFrame();
     // Frees every script object nothing reaches, keeping the clips on the display list.
     void collectNow();
     // The files of the movie's folder that scripts may load.

@@ -116,22 +116,24 @@ void TextFields::bind(Playhead& parent, const std::shared_ptr<EditText>& field)
         bound_.push_back({parent.weak_from_this(), field});
 }
 
-void TextFields::showVariables()
+bool TextFields::showVariables()
 {
     std::erase_if(bound_, [](const Bound& b) { return b.field.expired() || b.parent.expired(); });
     // A script run by a watcher may bind more fields while this goes on.
     const std::vector<Bound> now = bound_;
+    bool changed = false;
     for (const Bound& b : now) {
         const auto parent = b.parent.lock();
         const auto field = b.field.lock();
         if (!parent || !field || field->variable.empty())
             continue;
         try {
-            showVariable(*parent, *field);
+            changed |= showVariable(*parent, *field);
         } catch (const Thrown&) {
         } catch (const Abort&) {
         }
     }
+    return changed;
 }
 
 bool TextFields::resolveVariable(Playhead& parent, const EditText& field, Object*& holder, const String*& name)
@@ -152,25 +154,25 @@ bool TextFields::resolveVariable(Playhead& parent, const EditText& field, Object
     return true;
 }
 
-void TextFields::showVariable(Playhead& parent, EditText& field, Binding binding)
+bool TextFields::showVariable(Playhead& parent, EditText& field, Binding binding)
 {
     Object* holder = nullptr;
     const String* name = nullptr;
     if (!resolveVariable(parent, field, holder, name))
-        return;
+        return false;
     Machine& machine = host_.machine();
     const bool binds = binding == Binding::Binding;
     if (!machine.hasProperty(holder, name)) {
         if (binds && !field.text().empty())
             machine.set(holder, name, machine.string(fromUnits(field.text())));
-        return;
+        return false;
     }
     // Only a clip's variables are watched; an object's is read when the field is bound.
     if (!binds && holder->kind() != ObjectKind::Clip)
-        return;
+        return false;
     const std::string value = machine.toStdString(machine.get(holder, name));
     if (field.shownValue == value && !binds)
-        return;
+        return false;
     field.shownValue = value;
     const std::u16string units = toUnits(value);
     if (field.html)
@@ -180,6 +182,7 @@ void TextFields::showVariable(Playhead& parent, EditText& field, Binding binding
                  .leftByDefault = machine.version() <= 7});
     else
         field.setText(units);
+    return true;
 }
 
 void TextFields::storeVariable(Playhead& parent, EditText& field)

@@ -50,11 +50,12 @@ public:
     // A field whose variable a script set is kept up to date from then on.
     void bind(Playhead& parent, const std::shared_ptr<EditText>& field);
     // Each bound field shows its variable's value now; between frames.
-    void showVariables();
+    // True when one shows another value than before.
+    bool showVariables();
     // The field shows its variable's value. Being bound (placed, or given a variable) it also
     // gives a variable that does not exist its text, and reads one that is not a clip's.
     enum class Binding { Bound, Binding };
-    void showVariable(Playhead& parent, EditText& field, Binding binding = Binding::Bound);
+    bool showVariable(Playhead& parent, EditText& field, Binding binding = Binding::Bound);
     // The field's text changed: its variable follows.
     void storeVariable(Playhead& parent, EditText& field);
 

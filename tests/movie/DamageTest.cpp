@@ -2,6 +2,7 @@
 
 #include "MovieTestSupport.h"
 #include "SwfMorphWriter.h"
+#include "SwfScriptWriter.h"
 #include "SwfTextWriter.h"
 
 namespace movie::test {
@@ -73,6 +74,33 @@ swf::Bytes busyMovie()
     return movie.finish();
 }
 
+// A field showing the variable v, which each frame's script makes one block longer.
+swf::Bytes boundField()
+{
+    swf::Movie movie(120, 60);
+    movie.background(kWhite);
+    swf::Glyph block;
+    block.outline.rectangle(0, -800, 600, 0);
+    block.code = 'A';
+    block.advance = 700;
+    swf::FontOptions font;
+    font.layout = swf::FontLayout{800, 200, 0};
+    movie.tag(swf::kDefineFont2, swf::defineFont2(1, {block}, font));
+    swf::EditText field;
+    field.bounds = {0, px(110), 0, px(40)};
+    field.font = 1;
+    field.height = static_cast<std::uint16_t>(px(20));
+    field.color = kRed;
+    field.variable = "v";
+    movie.tag(swf::kDefineEditText, swf::defineEditText(2, field));
+    movie.placeObject(1, 2, swf::Matrix::translate(px(5), px(5)));
+    for (const char* text : {"A", "AA", "AAA", "AAA"}) {
+        swf::script(movie, swf::Bytecode().set("v", swf::Bytecode().push(text)));
+        movie.showFrame();
+    }
+    return movie.finish();
+}
+
 // The largest difference of any channel of any pixel. Drawing a part of the canvas moves the
 // geometry by whole pixels, which may round an edge's coverage one step differently.
 int largestDifference(const Image& a, const Image& b)
@@ -94,6 +122,7 @@ std::vector<std::pair<std::string, swf::Bytes>> moviesToCompare()
     auto movies = moviesIn(MOVIE_CORPUS_DIR);
     movies.emplace_back("moving square", movingSquare());
     movies.emplace_back("busy", busyMovie());
+    movies.emplace_back("bound field", boundField());
     return movies;
 }
 
@@ -116,6 +145,16 @@ TEST(DamageTest, UpdatingOnlyWhatChangedGivesTheSamePictureAsDrawingAll)
             EXPECT_LE(largestDifference(kept, fresh), 2);
         }
     }
+}
+
+TEST(DamageTest, AFieldShowsTheVariableItsFirstFrameSetInTheFirstPicture)
+{
+    Player player;
+    ASSERT_EQ(player.load(boundField()), LoadResult::Ok);
+    const Image image = render(player, 120, 60);
+    // The block stands on the baseline at about 16 px below the field's top, 12 px wide.
+    EXPECT_TRUE(near(image.at(12, 15), kRed));
+    EXPECT_TRUE(near(image.at(30, 15), kWhite));
 }
 
 TEST(DamageTest, TheUpdatedAreaIsWhereTheSquareWasAndIs)
