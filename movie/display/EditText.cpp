@@ -84,7 +84,7 @@ EditText::EditText(const EditTextDefinition& definition, const Movie& movie)
 {
     const std::u16string source = toUtf16(definition.source);
     if (html)
-        setHtml(*this, source, {.multiline = multiline, .leftByDefault = movie.version() <= 7});
+        setHtml(*this, source, {.multiline = multiline, .version = movie.version()});
     else
         setText(source);
     initialText = text_;

@@ -16,9 +16,10 @@ struct HtmlOptions {
     bool multiline = false;
     // Runs of white space count as one space, and line ends in the source as spaces.
     bool condenseWhite = false;
-    // Up to version 7 paragraphs are left-aligned unless they say otherwise; from 8 they take
-    // the new-text format's alignment.
-    bool leftByDefault = false;
+    // The movie's version. Up to 7 paragraphs are left-aligned unless they say otherwise (from 8
+    // they take the new-text format's alignment), and text between tags that is only white
+    // space is dropped.
+    int version = 8;
     // A style sheet's format for a selector ("p", ".class"), when the field has one.
     std::function<std::optional<TextFormat>(std::u16string_view selector)> styleOf;
 };

@@ -133,7 +133,7 @@ Value setHtmlText(Call& call)
         setHtml(*field, units,
                 {.multiline = field->multiline,
                  .condenseWhite = field->condenseWhite,
-                 .leftByDefault = call.machine.version() <= 7,
+                 .version = call.machine.version(),
                  .styleOf = sheetStyles(call.machine, object->styleSheet)});
     else
         field->setText(units);
