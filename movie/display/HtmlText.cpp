@@ -679,14 +679,12 @@ void writeParagraph(std::u16string& out, const EditText& field, std::size_t begi
 
 void setHtml(EditText& field, std::u16string_view html, const HtmlOptions& options)
 {
-    TextFormat base = field.newFormat;
+    // Up to version 7 HTML text is left-aligned unless it says otherwise, and so is what comes after.
     if (options.version <= 7)
-        base.align = TextAlign::Left;
-    HtmlReader reader(base, options);
+        field.newFormat.align = TextAlign::Left;
+    HtmlReader reader(field.newFormat, options);
     reader.read(html);
     reader.finish(field);
-    const std::size_t end = field.text().size();
-    (void)end;
 }
 
 std::u16string toHtml(const EditText& field)
