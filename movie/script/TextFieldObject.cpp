@@ -37,10 +37,14 @@ Box boxOf(const EditText& field, const Matrix& m)
     return {std::round(box.xMin), std::round(box.yMin), std::round(box.xMax), std::round(box.yMax)};
 }
 
-// A field's position is that of its box's corner, which the platform moves into the field's
-// matrix: scaling and turning the field keep that corner where it is.
-Point corner(const EditText& field, const Matrix& m)
+// A field from the file is where its box's corner is: the platform moves the corner into the
+// field's matrix, so scaling and turning the field keep it in place. A script's field is where
+// its matrix puts it.
+Point corner(const EditText& field, const Instance& instance)
 {
+    const Matrix& m = instance.matrix;
+    if (instance.characterId == 0)
+        return {m.tx, m.ty};
     return m.apply({static_cast<double>(field.bounds.xMin), static_cast<double>(field.bounds.yMin)});
 }
 
@@ -48,8 +52,8 @@ Value geometry(const EditText& field, const Instance& instance, DisplayProperty 
 {
     const Matrix& m = instance.matrix;
     switch (property) {
-    case DisplayProperty::X: return corner(field, m).x / 20;
-    case DisplayProperty::Y: return corner(field, m).y / 20;
+    case DisplayProperty::X: return corner(field, instance).x / 20;
+    case DisplayProperty::Y: return corner(field, instance).y / 20;
     case DisplayProperty::XScale: return Decomposed(m).xScale * 100;
     case DisplayProperty::YScale: return Decomposed(m).yScale * 100;
     case DisplayProperty::Rotation: return Decomposed(m).xRotation * 180 / std::numbers::pi;
@@ -81,7 +85,7 @@ void setGeometry(EditText& field, Instance& instance, DisplayProperty property, 
 {
     Matrix& m = instance.matrix;
     Decomposed parts(m);
-    const Point before = corner(field, m);
+    const Point before = corner(field, instance);
     switch (property) {
     // Positions are whole twips, the fraction cut off.
     case DisplayProperty::X: m.tx += std::trunc(std::clamp(value * 20, -kMaxTwips, kMaxTwips)) - before.x; return;
@@ -99,7 +103,7 @@ void setGeometry(EditText& field, Instance& instance, DisplayProperty property, 
     default: return;
     }
     parts.applyTo(m);
-    const Point after = corner(field, m);
+    const Point after = corner(field, instance);
     m.tx += before.x - after.x;
     m.ty += before.y - after.y;
 }
