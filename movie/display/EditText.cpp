@@ -83,9 +83,12 @@ EditText::EditText(const EditTextDefinition& definition, const Movie& movie)
       variable(definition.variableName), advancedAntiAlias(definition.advancedAntiAlias)
 {
     const std::u16string source = toUtf16(definition.source);
-    if (html)
-        setHtml(*this, source, {.multiline = multiline, .leftByDefault = movie.version() <= 7});
-    else
+    if (html) {
+        setHtml(*this, source, {.multiline = multiline, .version = movie.version()});
+        // The file's HTML leaves later text aligned as its last paragraph, left when it has none.
+        newFormat.align = text_.empty() ? TextAlign::Left
+                                        : formatOf(text_.size() - 1, text_.size()).align.value_or(TextAlign::Left);
+    } else
         setText(source);
     initialText = text_;
 }

@@ -152,6 +152,19 @@ std::optional<double> number(std::u16string_view text)
     return value;
 }
 
+// An optional sign and the digits after it; null without a digit.
+std::optional<double> leadingInteger(std::u16string_view text)
+{
+    std::size_t i = text.starts_with(u"+") || text.starts_with(u"-") ? 1 : 0;
+    double value = 0;
+    const std::size_t first = i;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && value < 1e9; ++i)
+        value = value * 10 + (text[i] - u'0');
+    if (i == first)
+        return std::nullopt;
+    return text.starts_with(u"-") ? -value : value;
+}
+
 // "#" and hex digits, white space allowed between; only the last six digits count.
 std::optional<std::uint32_t> color(std::u16string_view text)
 {
@@ -192,8 +205,13 @@ void applyFontAttribute(TextFormat& format, std::u16string_view name, std::u16st
     if (name == u"face")
         format.font = narrow(value);
     else if (name == u"size") {
-        if (const auto size = number(value))
-            format.size = value.starts_with(u"+") || value.starts_with(u"-") ? format.size.value_or(12) + *size : *size;
+        // Whole points only, what follows the digits ignored, kept within what fonts are drawn at.
+        constexpr double kSmallest = 1;
+        constexpr double kLargest = 127;
+        if (const auto size = leadingInteger(value)) {
+            const bool relative = value.starts_with(u"+") || value.starts_with(u"-");
+            format.size = std::clamp(relative ? format.size.value_or(12) + *size : *size, kSmallest, kLargest);
+        }
     } else if (name == u"color") {
         if (const auto rgb = color(value))
             format.color = *rgb;
@@ -241,25 +259,37 @@ public:
     void read(std::u16string_view html)
     {
         for (std::size_t i = 0; i < html.size(); ++i) {
-            const char16_t c = html[i];
-            if (c == u'<') {
-                std::size_t at = i;
-                const auto tag = readTag(html, at);
+            if (html[i] == u'<') {
+                const auto tag = readTag(html, i);
                 if (!tag)
                     break;
-                i = at;
                 handle(*tag);
+                continue;
+            }
+            const std::size_t end = std::min(html.find(u'<', i), html.size());
+            text(html.substr(i, end - i));
+            i = end - 1;
+        }
+    }
+
+    // Text between two tags.
+    void text(std::u16string_view run)
+    {
+        const bool upTo7 = options_.version <= 7;
+        if (upTo7 && std::all_of(run.begin(), run.end(), isSpace))
+            return;
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const char16_t c = run[i];
+            if (options_.condenseWhite && isSpace(c)) {
+                // Up to version 7 each run between tags is condensed on its own.
+                if (upTo7 ? i == 0 || !isSpace(run[i - 1]) : !paragraphEmpty() && text_.back() != u' ')
+                    put(u' ');
             } else if (c == u'&') {
-                i = entity(html, i);
+                i = entity(run, i);
             } else if (c == u'\r' || c == u'\n') {
-                if (c == u'\r' && i + 1 < html.size() && html[i + 1] == u'\n')
+                if (c == u'\r' && i + 1 < run.size() && run[i + 1] == u'\n')
                     ++i;
-                if (options_.condenseWhite)
-                    space();
-                else
-                    put(u'\r');
-            } else if (options_.condenseWhite && isSpace(c)) {
-                space();
+                put(u'\r');
             } else {
                 put(c);
             }
@@ -279,7 +309,7 @@ public:
     }
 
 private:
-    const TextFormat& current() const { return open_.back().second; }
+    const TextFormat& current() const { return open_.back().format; }
 
     void put(char16_t c) { put(c, current()); }
 
@@ -292,22 +322,13 @@ private:
         text_.push_back(c);
     }
 
-    // Condensed white space: one space between words, none opening a line.
-    void space()
-    {
-        if (!text_.empty() && text_.back() != u' ' && text_.back() != u'\r')
-            put(u' ');
-    }
+    bool paragraphEmpty() const { return text_.empty() || text_.back() == u'\r'; }
 
-    // The break ending a paragraph looks like the paragraph's last character.
-    void lineBreak()
+    // Tags break lines only in a multiline field, or in any up to version 6.
+    void lineBreak(const TextFormat& format)
     {
-        if (!options_.multiline)
-            return;
-        if (!text_.empty() && text_.back() != u'\r')
-            put(u'\r', TextFormat(spans_.back().format));
-        else
-            put(u'\r');
+        if (options_.multiline || options_.version <= 6)
+            put(u'\r', TextFormat(format));
     }
 
     std::size_t entity(std::u16string_view html, std::size_t at)
@@ -329,13 +350,16 @@ private:
     {
         if (tag.name == u"br") {
             if (!tag.closing)
-                lineBreak();
+                lineBreak(current());
             return;
         }
         if (tag.closing) {
             close(tag.name);
             return;
         }
+        // A list item starts on a line of its own; a paragraph only ends one.
+        if (tag.name == u"li" && !paragraphEmpty())
+            lineBreak(current());
         TextFormat format = current();
         const bool styled = applySheet(tag, format);
         if (!style(tag, format) && !styled)
@@ -364,7 +388,7 @@ private:
     }
 
     // The format inside the tag; false for tags that set none.
-    static bool style(const Tag& tag, TextFormat& format)
+    bool style(const Tag& tag, TextFormat& format) const
     {
         if (tag.name == u"b")
             format.bold = true;
@@ -383,9 +407,12 @@ private:
         return true;
     }
 
-    static void attribute(const std::u16string& tag, const std::u16string& name, const std::u16string& value,
-                          TextFormat& format)
+    void attribute(const std::u16string& tag, const std::u16string& name, const std::u16string& value,
+                   TextFormat& format) const
     {
+        // Kerning came with version 8.
+        if (tag == u"font" && name == u"kerning" && options_.version < 8)
+            return;
         if (tag == u"font")
             applyFontAttribute(format, name, value);
         else if (tag == u"textformat")
@@ -399,16 +426,30 @@ private:
             format.target = narrow(value);
     }
 
+    // A closing P ends the line once for every P still open around it. Its break takes the
+    // characters' look of the last FONT closed, else of the field, whatever else is open.
+    void endParagraphs(const TextFormat& paragraph)
+    {
+        TextFormat format = lastFont_.value_or(open_.front().format);
+        format.apply(paragraph);
+        lineBreak(format);
+        for (OpenTag& tag : open_)
+            tag.ended = tag.ended || tag.name == u"p";
+    }
+
     void close(const std::u16string& name)
     {
-        for (std::size_t i = open_.size(); i-- > 1;) {
-            if (open_[i].first != name)
-                continue;
-            open_.resize(i);
-            if (name == u"p" || name == u"li")
-                lineBreak();
+        // Only the innermost open tag closes; a closing tag of any other is ignored.
+        const std::size_t i = open_.size() - 1;
+        if (i == 0 || open_[i].name != name)
             return;
-        }
+        if (name == u"font")
+            lastFont_ = current();
+        if (name == u"li")
+            lineBreak(current());
+        if (name == u"p" && !open_[i].ended)
+            endParagraphs(current().paragraphPart());
+        open_.pop_back();
     }
 
     TextFormat formatAt(std::size_t at) const
@@ -433,7 +474,15 @@ private:
     }
 
     HtmlOptions options_;
-    std::vector<std::pair<std::u16string, TextFormat>> open_;
+    struct OpenTag {
+        std::u16string name;
+        TextFormat format;
+        // A P whose line an inner P already ended.
+        bool ended = false;
+    };
+
+    std::vector<OpenTag> open_;
+    std::optional<TextFormat> lastFont_;
     std::u16string text_;
     std::vector<EditText::Span> spans_;
 };
@@ -630,14 +679,12 @@ void writeParagraph(std::u16string& out, const EditText& field, std::size_t begi
 
 void setHtml(EditText& field, std::u16string_view html, const HtmlOptions& options)
 {
-    TextFormat base = field.newFormat;
-    if (options.leftByDefault)
-        base.align = TextAlign::Left;
-    HtmlReader reader(base, options);
+    // Up to version 7 HTML text is left-aligned unless it says otherwise, and so is what comes after.
+    if (options.version <= 7)
+        field.newFormat.align = TextAlign::Left;
+    HtmlReader reader(field.newFormat, options);
     reader.read(html);
     reader.finish(field);
-    const std::size_t end = field.text().size();
-    field.newFormat.align = end ? field.formatOf(end - 1, end).align.value_or(TextAlign::Left) : TextAlign::Left;
 }
 
 std::u16string toHtml(const EditText& field)

@@ -16,15 +16,16 @@ struct HtmlOptions {
     bool multiline = false;
     // Runs of white space count as one space, and line ends in the source as spaces.
     bool condenseWhite = false;
-    // Up to version 7 paragraphs are left-aligned unless they say otherwise; from 8 they take
-    // the new-text format's alignment.
-    bool leftByDefault = false;
+    // The movie's version. Up to 7 paragraphs are left-aligned unless they say otherwise (from 8
+    // they take the new-text format's alignment), text between tags that is only white space
+    // is dropped, and each run between tags is condensed on its own; up to 6 tags break lines
+    // in any field.
+    int version = 8;
     // A style sheet's format for a selector ("p", ".class"), when the field has one.
     std::function<std::optional<TextFormat>(std::u16string_view selector)> styleOf;
 };
 
-// Sets the field's text and formats from `html`, starting from the field's new-text format,
-// which then takes the alignment of the last paragraph (left when there is no text).
+// Sets the field's text and formats from `html`, starting from the field's new-text format.
 void setHtml(EditText& field, std::u16string_view html, const HtmlOptions& options);
 
 // The field's text in the canonical HTML the platform gives back: each paragraph as

@@ -178,7 +178,9 @@ TextMeasure measureText(const Movie& movie, const EditText& field, int version)
     }
     const Style lead = styleOf(movie, field.leadFormat());
     const TextAlign align = field.leadFormat().align.value_or(TextAlign::Left);
-    const bool leftAligned = align == TextAlign::Left || align == TextAlign::Justify;
+    // A justified line is stretched to its box, so its closing spaces count no more than a
+    // centred one's.
+    const bool leftAligned = align == TextAlign::Left;
     const double boxWidth = field.bounds.width() / 20.0 - 2 * kGutter;
     const TextFormat& leadFormat = field.leadFormat();
     const double margins = leadFormat.leftMargin.value_or(0) + leadFormat.rightMargin.value_or(0) +

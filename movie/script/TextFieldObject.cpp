@@ -37,12 +37,23 @@ Box boxOf(const EditText& field, const Matrix& m)
     return {std::round(box.xMin), std::round(box.yMin), std::round(box.xMax), std::round(box.yMax)};
 }
 
+// A field from the file is where its box's corner is: the platform moves the corner into the
+// field's matrix, so scaling and turning the field keep it in place. A script's field is where
+// its matrix puts it.
+Point corner(const EditText& field, const Instance& instance)
+{
+    const Matrix& m = instance.matrix;
+    if (instance.characterId == 0)
+        return {m.tx, m.ty};
+    return m.apply({static_cast<double>(field.bounds.xMin), static_cast<double>(field.bounds.yMin)});
+}
+
 Value geometry(const EditText& field, const Instance& instance, DisplayProperty property)
 {
     const Matrix& m = instance.matrix;
     switch (property) {
-    case DisplayProperty::X: return m.tx / 20;
-    case DisplayProperty::Y: return m.ty / 20;
+    case DisplayProperty::X: return corner(field, instance).x / 20;
+    case DisplayProperty::Y: return corner(field, instance).y / 20;
     case DisplayProperty::XScale: return Decomposed(m).xScale * 100;
     case DisplayProperty::YScale: return Decomposed(m).yScale * 100;
     case DisplayProperty::Rotation: return Decomposed(m).xRotation * 180 / std::numbers::pi;
@@ -74,10 +85,11 @@ void setGeometry(EditText& field, Instance& instance, DisplayProperty property, 
 {
     Matrix& m = instance.matrix;
     Decomposed parts(m);
+    const Point before = corner(field, instance);
     switch (property) {
     // Positions are whole twips, the fraction cut off.
-    case DisplayProperty::X: m.tx = std::trunc(std::clamp(value * 20, -kMaxTwips, kMaxTwips)); return;
-    case DisplayProperty::Y: m.ty = std::trunc(std::clamp(value * 20, -kMaxTwips, kMaxTwips)); return;
+    case DisplayProperty::X: m.tx += std::trunc(std::clamp(value * 20, -kMaxTwips, kMaxTwips)) - before.x; return;
+    case DisplayProperty::Y: m.ty += std::trunc(std::clamp(value * 20, -kMaxTwips, kMaxTwips)) - before.y; return;
     case DisplayProperty::Width:
     case DisplayProperty::Height: resize(field, property == DisplayProperty::Width, value); return;
     case DisplayProperty::XScale: parts.xScale = std::clamp(value / 100, -kMaxScale, kMaxScale); break;
@@ -91,6 +103,9 @@ void setGeometry(EditText& field, Instance& instance, DisplayProperty property, 
     default: return;
     }
     parts.applyTo(m);
+    const Point after = corner(field, instance);
+    m.tx += before.x - after.x;
+    m.ty += before.y - after.y;
 }
 
 bool isGeometry(DisplayProperty property)

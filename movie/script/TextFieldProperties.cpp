@@ -77,6 +77,15 @@ Value setKeptNumber(Call& call)
     return {};
 }
 
+// A field without filters of its own answers an empty list, as a fresh copy of a field does.
+Value getFilters(Call& call)
+{
+    TextFieldObject* object = fieldObjectOf(call);
+    if (!object)
+        return {};
+    return object->filters.isObject() ? object->filters : Value(call.machine.newArray());
+}
+
 // Only an object (not a clip) is a style sheet; anything else takes it away.
 Value setStyleSheet(Call& call)
 {
@@ -133,7 +142,7 @@ Value setHtmlText(Call& call)
         setHtml(*field, units,
                 {.multiline = field->multiline,
                  .condenseWhite = field->condenseWhite,
-                 .leftByDefault = call.machine.version() <= 7,
+                 .version = call.machine.version(),
                  .styleOf = sheetStyles(call.machine, object->styleSheet)});
     else
         field->setText(units);
@@ -412,7 +421,7 @@ const NativeAccessor kAccessors[] = {
     {"borderColor", getColor<&EditText::borderColor>, setColor<&EditText::borderColor>},
     {"maxscroll", getMeasure<&TextMeasure::maxScroll>, readOnly},
     {"scroll", getScroll, setScroll},
-    {"filters", getKept<&TextFieldObject::filters>, setKept<&TextFieldObject::filters>, OnlyVersion8},
+    {"filters", getFilters, setKept<&TextFieldObject::filters>, OnlyVersion8},
     {"sharpness", getKept<&TextFieldObject::sharpness>, setKeptNumber<&TextFieldObject::sharpness>, OnlyVersion8},
     {"thickness", getKept<&TextFieldObject::thickness>, setKeptNumber<&TextFieldObject::thickness>, OnlyVersion8},
     {"antiAliasType", getAntiAliasType, setAntiAliasType, OnlyVersion8},

@@ -179,7 +179,7 @@ bool TextFields::showVariable(Playhead& parent, EditText& field, Binding binding
         setHtml(field, units,
                 {.multiline = field.multiline,
                  .condenseWhite = field.condenseWhite,
-                 .leftByDefault = machine.version() <= 7});
+                 .version = machine.version()});
     else
         field.setText(units);
     return true;
