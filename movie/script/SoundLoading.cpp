@@ -17,8 +17,8 @@ namespace {
 
 // The names scripts also know the commonest frames by.
 constexpr std::pair<std::string_view, const char*> kId3Names[] = {
-    {"TPE1", "artist"}, {"TALB", "album"}, {"COMM", "comment"}, {"TRCK", "track"},
-    {"TIT2", "songname"}, {"TYER", "year"}, {"TCON", "genre"},
+    {"TPE1", "artist"},   {"TALB", "album"}, {"COMM", "comment"}, {"TRCK", "track"},
+    {"TIT2", "songname"}, {"TYER", "year"},  {"TCON", "genre"},
 };
 
 const char* id3Name(std::string_view id)
@@ -40,7 +40,8 @@ std::u16string unitsOf(std::span<const std::uint8_t> bytes, bool bigEndian)
 // Its byte order mark says which way round; without one it is little-endian, as writers make it.
 std::string utf16Text(std::span<const std::uint8_t> bytes)
 {
-    const bool marked = bytes.size() >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE));
+    const bool marked =
+        bytes.size() >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE));
     const bool bigEndian = marked && bytes[0] == 0xFE;
     return fromUnits(unitsOf(bytes.subspan(marked ? 2 : 0), bigEndian));
 }
@@ -138,6 +139,21 @@ void forgetSound(MovieHost& host, SoundState& state)
     state.bytesTotal.reset();
 }
 
+// Holds the file against the heap's budget; false when there is none or it is too much.
+bool keepFile(Machine& machine, SoundState& state, std::shared_ptr<const Mp3File> file)
+{
+    state.file = std::move(file);
+    if (!state.file)
+        return false;
+    try {
+        machine.heap().recharge(state);
+    } catch (const HeapExhausted&) {
+        state.file.reset();
+        return false;
+    }
+    return true;
+}
+
 Value optionalNumber(const std::optional<double>& number)
 {
     return number ? Value(*number) : Value();
@@ -186,16 +202,14 @@ void soundArrived(MovieHost& host, Object* sound, std::shared_ptr<const Mp3File>
     if (!state || ++state->loadsArrived != state->loadsAsked)
         return;
     Machine& machine = host.machine();
-    if (!file) {
+    if (!keepFile(machine, *state, file)) {
         const Value failed(false);
         callEventHandler(machine, sound, "onLoad", {&failed, 1});
         return;
     }
     state->bytesLoaded = static_cast<double>(fileBytes);
     state->bytesTotal = static_cast<double>(fileBytes);
-    state->file = file;
     state->loadedId = host.sounds().nextLoadedId();
-    machine.heap().recharge(*state);
     // A tag at the front is read before the frames are counted; one at the end after.
     announceId3(machine, sound, *state, file->id3v2, true);
     if (superseded(*state, file))

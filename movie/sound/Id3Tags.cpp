@@ -70,7 +70,8 @@ std::size_t extendedHeaderLength(const TagHeader& header, std::span<const std::u
 
 bool isFrameId(std::span<const std::uint8_t> id)
 {
-    return std::all_of(id.begin(), id.end(), [](std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+    return std::all_of(id.begin(), id.end(),
+                       [](std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 // Version 2.2's names of the frames scripts know by a name of their own.
@@ -96,7 +97,8 @@ bool isText(std::string_view id)
 
 // What the frame's flags put before its content is skipped and its unsynchronisation undone;
 // none when it is compressed or encrypted.
-std::optional<std::vector<std::uint8_t>> frameContent(int version, std::uint8_t format, std::span<const std::uint8_t> body)
+std::optional<std::vector<std::uint8_t>> frameContent(int version, std::uint8_t format,
+                                                      std::span<const std::uint8_t> body)
 {
     std::size_t skipped = 0;
     if (version == 3) {
@@ -146,7 +148,18 @@ std::optional<Id3Frame> textOf(std::string id, std::span<const std::uint8_t> con
     std::size_t length = std::min(textEnd(text, encoding), kMaxId3Text);
     if (isWide(encoding))
         length -= length % 2;
-    return Id3Frame{std::move(id), encoding, std::vector<std::uint8_t>(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length))};
+    return Id3Frame{std::move(id), encoding,
+                    std::vector<std::uint8_t>(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length))};
+}
+
+// Version 2.2 counts in three bytes, 2.3 in four, 2.4 in four of seven bits each.
+std::size_t frameSize(int version, const std::uint8_t* header)
+{
+    switch (version) {
+    case 2: return bigEndian(header + 3, 3);
+    case 3: return bigEndian(header + 4, 4);
+    default: return syncsafe(header + 4);
+    }
 }
 
 std::vector<Id3Frame> readFrames(int version, std::span<const std::uint8_t> body)
@@ -160,7 +173,7 @@ std::vector<Id3Frame> readFrames(int version, std::span<const std::uint8_t> body
         // Padding, or bytes that are no frame: the tag ends here.
         if (!isFrameId({at, idLength}))
             break;
-        const std::size_t size = version == 2 ? bigEndian(at + 3, 3) : version == 3 ? bigEndian(at + 4, 4) : syncsafe(at + 4);
+        const std::size_t size = frameSize(version, at);
         const std::uint8_t format = version == 2 ? 0 : at[9];
         pos += headerLength;
         if (size > body.size() - pos)
@@ -236,7 +249,8 @@ std::vector<Id3Frame> readId3v1(std::span<const std::uint8_t> file)
         std::size_t offset;
         std::size_t length;
     };
-    constexpr Field kFields[] = {{"TIT2", 3, 30}, {"TPE1", 33, 30}, {"TALB", 63, 30}, {"TYER", 93, 4}, {"COMM", 97, 30}};
+    constexpr Field kFields[] = {
+        {"TIT2", 3, 30}, {"TPE1", 33, 30}, {"TALB", 63, 30}, {"TYER", 93, 4}, {"COMM", 97, 30}};
     std::vector<Id3Frame> frames;
     for (const Field& field : kFields) {
         auto text = trimmed(tag.subspan(field.offset, field.length));

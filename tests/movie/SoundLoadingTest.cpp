@@ -56,7 +56,8 @@ public:
     void decode(std::span<const std::uint8_t> frames, std::vector<std::int16_t>& out) override
     {
         for (const auto& frame : findMp3Frames(frames, 10000))
-            out.insert(out.end(), static_cast<std::size_t>(frame.header.samplesPerFrame * frame.header.channels), kLevel);
+            out.insert(out.end(), static_cast<std::size_t>(frame.header.samplesPerFrame * frame.header.channels),
+                       kLevel);
     }
 };
 
@@ -128,10 +129,10 @@ TEST(SoundLoadingTest, AFileOutsideTheFolderMissingOrNoMp3FailsQuietly)
     writeFile(folder.movie() / "tone.mp3", tone());
     const std::string outside = (folder.path() / "outside.mp3").string();
     Player player;
-    const auto lines = play(folder.movie(),
-                            soundMovie({"../outside.mp3", outside, "garbage.mp3", "missing.mp3", "tone.mp3"}, false,
-                                       tracesSuccess()),
-                            player);
+    const auto lines =
+        play(folder.movie(),
+             soundMovie({"../outside.mp3", outside, "garbage.mp3", "missing.mp3", "tone.mp3"}, false, tracesSuccess()),
+             player);
     EXPECT_EQ(lines, (std::vector<std::string>{"false", "false", "false", "false", "true"}));
     std::vector<std::int16_t> out(2 * 16);
     player.mixAudio(out.data(), 16);
@@ -223,7 +224,8 @@ TEST(SoundLoadingTest, AHostileTagIsBoundedAndTheFramesAfterItStillCount)
         {"a text far too long", id3Tag(id3Frame("TIT2", latin1(std::string(100000, 'a')))), 1},
         {"too many frames", id3Tag(manyFrames), kMaxId3Frames},
         // The frame's size is that of its content before the zero after 0xFF went in.
-        {"unsynchronised sync patterns", id3Tag(id3Frame("TIT2", swf::Bytes{0, 0xFF, 0, 0xE0}, 3), std::nullopt, 0x80), 1},
+        {"unsynchronised sync patterns", id3Tag(id3Frame("TIT2", swf::Bytes{0, 0xFF, 0, 0xE0}, 3), std::nullopt, 0x80),
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
