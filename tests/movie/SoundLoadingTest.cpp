@@ -97,6 +97,7 @@ TEST(SoundLoadingTest, ALoadedFileIsMixedOnceItArrivesAndReportsItsDuration)
     writeFile(folder.movie() / "tone.mp3", tone());
     Bytecode traceDuration = tracesSuccess();
     traceDuration.push(0).callMethod("s", "", "getDuration", 0).op(kActionTrace);
+    traceDuration.push(0).callMethod("s", "", "getBytesTotal", 0).op(kActionTrace);
     Bytecode starts = traceDuration;
     starts.push(0).callMethod("s", "", "start", 0).op(swf::kActionPop);
     struct Case {
@@ -113,7 +114,7 @@ TEST(SoundLoadingTest, ALoadedFileIsMixedOnceItArrivesAndReportsItsDuration)
         Player player;
         // 21 frames of 1152 samples at 44.1 kHz.
         EXPECT_EQ(play(folder.movie(), soundMovie({"tone.mp3"}, c.streaming, c.onLoad), player),
-                  (std::vector<std::string>{"true", "549"}));
+                  (std::vector<std::string>{"true", "549", std::to_string(tone().size())}));
         std::vector<std::int16_t> out(2 * 16);
         player.mixAudio(out.data(), 16);
         EXPECT_EQ(out[0], kLevel);
