@@ -8,6 +8,8 @@
 #include "movie/display/Playhead.h"
 #include "movie/format/ImageMovie.h"
 #include "movie/script/MovieHost.h"
+#include "movie/script/SoundLoading.h"
+#include "movie/sound/Mp3File.h"
 #include "movie/script/library/UrlEncoding.h"
 
 namespace movie::script {
@@ -90,6 +92,11 @@ bool FileLoads::requestMovie(LoadTarget target, std::string url, Object* loader)
     return add({Request::Kind::Movie, std::move(url), loader, target});
 }
 
+bool FileLoads::requestSound(Object* sound, std::string url)
+{
+    return sound && add({Request::Kind::Sound, std::move(url), sound});
+}
+
 void FileLoads::requestUnload(LoadTarget target)
 {
     for (Request& request : pending_)
@@ -108,15 +115,18 @@ void FileLoads::trace(Tracer& tracer) const
 
 void FileLoads::complete(MovieHost& host, RunContext& context)
 {
-    // Taken whole: loads a delivery starts wait for the next frame.
-    const std::vector<Request> due = std::exchange(pending_, {});
     std::vector<Loaded> loaded;
     bytesRead_ = 0;
-    std::size_t next = 0;
-    for (; next < due.size() && bytesRead_ < kBytesPerFrame; ++next)
-        deliver(host, context, due[next], loaded);
-    // What the frame's reading budget left waits for the next, ahead of later requests.
-    pending_.insert(pending_.begin(), due.begin() + static_cast<std::ptrdiff_t>(next), due.end());
+    // Taken whole: loads a delivery starts wait for the next frame.
+    deliverDue(host, context, std::exchange(pending_, {}), loaded);
+    // A sound's file is read whole at once, so the sounds its handlers load in turn are
+    // heard in this frame too, for so many rounds.
+    for (int round = 0; round < kSoundRounds && bytesRead_ < kBytesPerFrame; ++round) {
+        auto sounds = takeSounds();
+        if (sounds.empty())
+            break;
+        deliverDue(host, context, std::move(sounds), loaded);
+    }
     if (loaded.empty())
         return;
     runQueuedScripts(context);
@@ -131,6 +141,28 @@ void FileLoads::complete(MovieHost& host, RunContext& context)
     }
 }
 
+void FileLoads::deliverDue(MovieHost& host, RunContext& context, std::vector<Request> due, std::vector<Loaded>& loaded)
+{
+    std::size_t next = 0;
+    for (; next < due.size() && bytesRead_ < kBytesPerFrame; ++next)
+        deliver(host, context, due[next], loaded);
+    // What the frame's reading budget left waits for the next, ahead of later requests.
+    pending_.insert(pending_.begin(), std::make_move_iterator(due.begin() + static_cast<std::ptrdiff_t>(next)),
+                    std::make_move_iterator(due.end()));
+}
+
+std::vector<FileLoads::Request> FileLoads::takeSounds()
+{
+    std::vector<Request> sounds;
+    std::erase_if(pending_, [&sounds](Request& request) {
+        if (request.kind != Request::Kind::Sound)
+            return false;
+        sounds.push_back(std::move(request));
+        return true;
+    });
+    return sounds;
+}
+
 void FileLoads::deliver(MovieHost& host, RunContext& context, const Request& request, std::vector<Loaded>& loaded)
 {
     try {
@@ -139,6 +171,7 @@ void FileLoads::deliver(MovieHost& host, RunContext& context, const Request& req
         case Request::Kind::Variables: deliverVariables(host, context, request); break;
         case Request::Kind::Movie: deliverMovie(host, request, loaded); break;
         case Request::Kind::Unload: host.unloadContent(request.place); break;
+        case Request::Kind::Sound: deliverSound(host, request); break;
         }
     } catch (const Thrown&) {
     } catch (const Abort&) {
@@ -174,6 +207,14 @@ void FileLoads::deliverMovie(MovieHost& host, const Request& request, std::vecto
     notify(machine, request.target, "onLoadProgress", {clip, size, size});
     notify(machine, request.target, "onLoadComplete", {clip, 0.0});
     loaded.push_back({request.target, clip});
+}
+
+void FileLoads::deliverSound(MovieHost& host, const Request& request)
+{
+    const auto bytes = read(request.url);
+    auto file = bytes ? readMp3File(*bytes) : std::nullopt;
+    soundArrived(host, request.target, file ? std::make_shared<const Mp3File>(std::move(*file)) : nullptr,
+                 bytes ? bytes->size() : 0);
 }
 
 void FileLoads::deliverData(MovieHost& host, const Request& request)

@@ -46,6 +46,8 @@ public:
     // A movie (or what a file holds instead) replaces the target's content; `loader` is the
     // MovieClipLoader whose listeners hear how it went, or null.
     bool requestMovie(LoadTarget target, std::string url, Object* loader);
+    // An MP3 file for a Sound object, which hears how it went (onID3, onLoad).
+    bool requestSound(Object* sound, std::string url);
     // Empties the target once the frame is over; loads into it still waiting are dropped.
     void requestUnload(LoadTarget target);
     // Delivers what was asked for before this call; what those deliveries ask for waits.
@@ -63,9 +65,9 @@ public:
 
 private:
     struct Request {
-        enum class Kind { Data, Variables, Movie, Unload } kind = Kind::Data;
+        enum class Kind { Data, Variables, Movie, Unload, Sound } kind = Kind::Data;
         std::string url;
-        // The XML or LoadVars object, the clip of variables, or a movie's MovieClipLoader.
+        // The XML or LoadVars object, the clip of variables, a movie's MovieClipLoader, or the Sound.
         Object* target = nullptr;
         LoadTarget place;
         // An unload came after it: only the start of the load is heard.
@@ -77,10 +79,14 @@ private:
         Object* clip = nullptr;
     };
     bool add(Request request);
+    // Delivers `due` in order while the frame's reading budget lasts; the rest waits, first.
+    void deliverDue(MovieHost& host, RunContext& context, std::vector<Request> due, std::vector<Loaded>& loaded);
+    std::vector<Request> takeSounds();
     void deliver(MovieHost& host, RunContext& context, const Request& request, std::vector<Loaded>& loaded);
     void deliverData(MovieHost& host, const Request& request);
     void deliverVariables(MovieHost& host, RunContext& context, const Request& request);
     void deliverMovie(MovieHost& host, const Request& request, std::vector<Loaded>& loaded);
+    void deliverSound(MovieHost& host, const Request& request);
 
     // The movie a file holds, parsed once however often it loads, so that loads in a loop
     // take no more memory than the folder holds; null when the file is no movie.
@@ -93,6 +99,8 @@ private:
     static constexpr std::size_t kMaxPending = 4096;
     // Bytes one frame reads at most, so that a movie cannot stall the player with loads.
     static constexpr std::size_t kBytesPerFrame = MovieFiles::kMaxFileBytes;
+    // Rounds of sound loads that handlers of sounds ask for, heard in the same frame.
+    static constexpr int kSoundRounds = 64;
     std::size_t bytesRead_ = 0;
     MovieFiles files_;
     std::vector<Request> pending_;

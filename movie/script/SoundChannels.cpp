@@ -85,7 +85,7 @@ void SoundChannels::started(const Playing& playing)
     playing_.push_back(playing);
 }
 
-void SoundChannels::stoppedSound(std::uint16_t soundId)
+void SoundChannels::stoppedSound(std::uint32_t soundId)
 {
     std::erase_if(playing_, [soundId](const Playing& playing) { return playing.soundId == soundId; });
 }

@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "movie/sound/SoundPlayer.h"
 #include "movie/sound/SoundTransform.h"
 
 namespace movie {
 class Playhead;
-class SoundPlayer;
 }
 
 namespace movie::script {
@@ -41,7 +41,8 @@ public:
 
     struct Playing {
         Object* sound = nullptr;
-        std::uint16_t soundId = 0;
+        // The character id of an attached sound, or a loaded sound's id.
+        std::uint32_t soundId = 0;
         std::uint64_t channel = kMovieChannel;
         double startedAt = 0;
         double endsAt = 0;
@@ -49,7 +50,7 @@ public:
     static constexpr std::size_t kMaxPlaying = 256;
     void started(const Playing& playing);
     // Forgets sounds that were stopped: theirs or a channel's (every one for none).
-    void stoppedSound(std::uint16_t soundId);
+    void stoppedSound(std::uint32_t soundId);
     void stoppedChannel(std::optional<std::uint64_t> channel);
     // Whether `sound` plays now, and since when on the movie's clock.
     const Playing* playing(const Object* sound) const;
@@ -57,6 +58,13 @@ public:
     void finishEnded(Machine& machine, double now);
 
     void trace(Tracer& tracer) const;
+
+    // An id for the mixer of a sound a script loaded, above the movie's characters.
+    std::uint32_t nextLoadedId() { return nextLoadedId_++; }
+    // Whether a script asked for a sound file yet: until then a Sound's duration, position
+    // and id3 are values the script may set on it.
+    void noteLoad() { loadAsked_ = true; }
+    bool loadAsked() const { return loadAsked_; }
 
 private:
     struct ClipSound {
@@ -75,6 +83,8 @@ private:
     std::vector<ClipSound> clips_;
     std::uint64_t lastChannel_ = kMovieChannel;
     std::vector<Playing> playing_;
+    std::uint32_t nextLoadedId_ = SoundPlayer::kFirstLoadedSound;
+    bool loadAsked_ = false;
 };
 
 }

@@ -8,6 +8,8 @@
 #include "movie/display/Playhead.h"
 #include "movie/script/ClipMethodSupport.h"
 #include "movie/script/MovieHost.h"
+#include "movie/script/SoundLoading.h"
+#include "movie/script/SoundState.h"
 #include "movie/script/library/Library.h"
 #include "movie/script/library/NativeConstruct.h"
 #include "movie/sound/SoundPlayer.h"
@@ -16,63 +18,20 @@ namespace movie::script {
 
 namespace {
 
-// What a Sound object holds, kept in its native slot: the clip it belongs to, and the sound
-// attachSound gave it with where that one is in its playing.
-class SoundState final : public Object {
-public:
-    SoundState() : Object(nullptr, ObjectKind::Other) {}
-
-    // A target path, or null for the whole movie.
-    const String* target = nullptr;
-    std::optional<std::uint16_t> soundId;
-    double durationMs = 0;
-    // On the movie's clock; none until started.
-    std::optional<double> startedAt;
-    double endsAt = 0;
-    double offsetMs = 0;
-    // Where a stopped sound was stopped.
-    double stoppedAt = 0;
-
-    void trace(Tracer& tracer) const override
-    {
-        Object::trace(tracer);
-        tracer.mark(target);
-    }
-};
-
-SoundState* stateOf(const Value& value)
-{
-    const Object* object = value.asObject();
-    Object* slot = object ? object->primitive.asObject() : nullptr;
-    return slot && slot->kind() == ObjectKind::Other ? dynamic_cast<SoundState*>(slot) : nullptr;
-}
-
 SoundChannels& channelsOf(Call& call)
 {
     return hostOf(call).sounds();
 }
 
-// The clip the sound belongs to now; a path that names nothing leaves the object without one.
-struct Owner {
-    bool found = false;
-    std::shared_ptr<Playhead> clip;
-};
-
-Owner ownerOf(Call& call, const SoundState& state)
+SoundOwner ownerOf(Call& call, const SoundState& state)
 {
-    if (!state.target)
-        return {true, nullptr};
-    MovieHost& host = hostOf(call);
-    // A relative path starts at the timeline of the code that asks, as tellTarget's would.
-    Object* from = call.machine.currentTimeline();
-    auto clip = host.clipOf(host.resolveTarget(from ? from : host.runningTimeline(), state.target->view()));
-    return {clip != nullptr, std::move(clip)};
+    return soundOwner(hostOf(call), call.machine.currentTimeline(), state);
 }
 
 SoundTransform* transformOf(Call& call)
 {
-    const SoundState* state = stateOf(call.self);
-    const Owner owner = state ? ownerOf(call, *state) : Owner{};
+    const SoundState* state = soundStateOf(call.self);
+    const SoundOwner owner = state ? ownerOf(call, *state) : SoundOwner{};
     return owner.found ? &channelsOf(call).transform(owner.clip.get()) : nullptr;
 }
 
@@ -214,23 +173,23 @@ double durationOf(const SoundDefinition& sound)
 Value attachSound(Call& call)
 {
     // A sound is attached only while its clip is there to hold it.
-    SoundState* state = stateOf(call.self);
+    SoundState* state = soundStateOf(call.self);
     const bool owned = state && ownerOf(call, *state).found;
     const auto id = owned && !call.args.empty() ? exportedSound(call, call.arg(0)) : std::nullopt;
     if (!id)
         return {};
     state->soundId = id;
+    state->file.reset();
     state->durationMs = durationOf(*hostOf(call).movie().sound(*id));
     state->startedAt.reset();
     state->stoppedAt = 0;
     return {};
 }
 
-double positionOf(Call& call, const SoundState& state)
+double positionOf(double now, const SoundState& state)
 {
     if (!state.startedAt)
         return state.stoppedAt;
-    const double now = call.machine.host().now();
     if (now >= state.endsAt || state.durationMs <= 0)
         return state.durationMs;
     return std::fmod(now - *state.startedAt + state.offsetMs, state.durationMs);
@@ -238,29 +197,20 @@ double positionOf(Call& call, const SoundState& state)
 
 Value start(Call& call)
 {
-    SoundState* state = stateOf(call.self);
-    if (!state || !state->soundId)
-        return {};
-    const Owner owner = ownerOf(call, *state);
-    if (!owner.found)
+    SoundState* state = soundStateOf(call.self);
+    if (!state || (!state->playable() && !state->loading()))
         return {};
     const double offset = call.args.empty() ? 0 : call.machine.toNumber(call.arg(0));
-    const double loopsWanted = call.args.size() < 2 ? 1 : call.machine.toNumber(call.arg(1));
-    const auto loops = static_cast<std::uint16_t>(std::isfinite(loopsWanted) ? std::clamp(loopsWanted, 1.0, 65535.0) : 1);
-    const double offsetMs = std::isfinite(offset) ? std::clamp(offset * 1000, 0.0, state->durationMs) : 0;
-    SoundChannels& channels = channelsOf(call);
-    const std::uint64_t channel = channels.channel(owner.clip.get());
-    const double now = call.machine.host().now();
-    state->startedAt = now;
-    state->offsetMs = offsetMs;
-    state->endsAt = now + state->durationMs * loops - offsetMs;
-    channels.started({call.self.asObject(), *state->soundId, channel, now, state->endsAt});
-    if (SoundPlayer* player = channels.player()) {
-        SoundInfo info;
-        info.inPoint = static_cast<std::uint32_t>(offsetMs * kOutputRate / 1000);
-        info.loops = loops;
-        player->startSound(*state->soundId, info, channel);
+    const double loops = call.args.size() < 2 ? 1 : call.machine.toNumber(call.arg(1));
+    // A file on its way plays once it is there.
+    if (!state->playable()) {
+        if (state->waitingStarts.size() < SoundState::kMaxWaitingStarts)
+            state->waitingStarts.push_back({offset, loops});
+        return {};
     }
+    const SoundOwner owner = ownerOf(call, *state);
+    if (owner.found)
+        playSound(hostOf(call), call.self.asObject(), *state, owner, offset, loops);
     return {};
 }
 
@@ -268,7 +218,7 @@ void stopState(Call& call, SoundState& state)
 {
     if (!state.startedAt)
         return;
-    state.stoppedAt = positionOf(call, state);
+    state.stoppedAt = positionOf(call.machine.host().now(), state);
     state.startedAt.reset();
 }
 
@@ -284,7 +234,7 @@ void stopNamed(Call& call, SoundState& state, std::uint16_t id)
 }
 
 // Every sound of the clip, or of the whole movie for its Sound.
-void stopOwned(Call& call, SoundState& state, const Owner& owner)
+void stopOwned(Call& call, SoundState& state, const SoundOwner& owner)
 {
     stopState(call, state);
     SoundChannels& channels = channelsOf(call);
@@ -303,8 +253,8 @@ void stopOwned(Call& call, SoundState& state, const Owner& owner)
 
 Value stop(Call& call)
 {
-    SoundState* state = stateOf(call.self);
-    const Owner owner = state ? ownerOf(call, *state) : Owner{};
+    SoundState* state = soundStateOf(call.self);
+    const SoundOwner owner = state ? ownerOf(call, *state) : SoundOwner{};
     if (!owner.found)
         return {};
     if (call.args.empty())
@@ -316,14 +266,14 @@ Value stop(Call& call)
 
 Value getDuration(Call& call)
 {
-    const SoundState* state = stateOf(call.self);
-    return state && state->soundId ? Value(state->durationMs) : Value();
+    const SoundState* state = soundStateOf(call.self);
+    return state && state->hasSound() ? Value(state->durationMs) : Value();
 }
 
 Value getPosition(Call& call)
 {
-    const SoundState* state = stateOf(call.self);
-    return state && state->soundId ? Value(positionOf(call, *state)) : Value();
+    const SoundState* state = soundStateOf(call.self);
+    return state && state->hasSound() ? Value(positionOf(call.machine.host().now(), *state)) : Value();
 }
 
 Value nothing(Call&)
@@ -337,31 +287,26 @@ constexpr NativeMethod kMethods[] = {
     {"stop", stop},           {"attachSound", attachSound},   {"start", start},
 };
 
-// Loading sounds from files is not wired to the movie's loader; these answer as a sound
-// that never loads.
 constexpr NativeMethod kVersion6Methods[] = {
     {"getDuration", getDuration},
     {"setDuration", nothing},
     {"getPosition", getPosition},
     {"setPosition", nothing},
-    {"loadSound", nothing},
-    {"getBytesLoaded", nothing},
-    {"getBytesTotal", nothing},
+    {"loadSound", loadSound},
+    {"getBytesLoaded", getBytesLoaded},
+    {"getBytesTotal", getBytesTotal},
 };
 
-// duration, position and id3 read through the prototype; a script's own value of the same
-// name hides them until it is deleted.
+// duration, position and id3 read through the prototype. Until the movie first asks for a
+// sound file, a script's own value of the same name hides them until it is deleted; from
+// then on what a script sets is dropped, as on the platform.
 template <std::size_t Index>
 Value shadow(Call& call)
 {
     static constexpr const char* kNames[] = {"duration", "position", "id3"};
-    if (Object* self = call.self.asObject())
+    Object* self = call.self.asObject();
+    if (self && !hostOf(call).sounds().loadAsked())
         self->put(call.machine.atom(kNames[Index]), call.arg(0));
-    return {};
-}
-
-Value noId3(Call&)
-{
     return {};
 }
 
@@ -373,6 +318,46 @@ void defineShadowed(Machine& machine, Object* prototype, const char* name, Nativ
 
 }
 
+SoundState* soundStateOf(const Value& value)
+{
+    const Object* object = value.asObject();
+    Object* slot = object ? object->primitive.asObject() : nullptr;
+    return slot && slot->kind() == ObjectKind::Other ? dynamic_cast<SoundState*>(slot) : nullptr;
+}
+
+SoundOwner soundOwner(MovieHost& host, Object* from, const SoundState& state)
+{
+    if (!state.target)
+        return {true, nullptr};
+    // A relative path starts where tellTarget's would.
+    auto clip = host.clipOf(host.resolveTarget(from ? from : host.runningTimeline(), state.target->view()));
+    return {clip != nullptr, std::move(clip)};
+}
+
+void playSound(MovieHost& host, Object* sound, SoundState& state, const SoundOwner& owner, double offset,
+               double loopsWanted)
+{
+    const auto loops = static_cast<std::uint16_t>(std::isfinite(loopsWanted) ? std::clamp(loopsWanted, 1.0, 65535.0) : 1);
+    const double offsetMs = std::isfinite(offset) ? std::clamp(offset * 1000, 0.0, state.durationMs) : 0;
+    SoundChannels& channels = host.sounds();
+    const std::uint64_t channel = channels.channel(owner.clip.get());
+    const double now = host.now();
+    state.startedAt = now;
+    state.offsetMs = offsetMs;
+    state.endsAt = now + state.durationMs * loops - offsetMs;
+    channels.started({sound, state.playId(), channel, now, state.endsAt});
+    SoundPlayer* player = channels.player();
+    if (!player)
+        return;
+    SoundInfo info;
+    info.inPoint = static_cast<std::uint32_t>(offsetMs * kOutputRate / 1000);
+    info.loops = loops;
+    if (state.file)
+        player->startLoaded(state.loadedId, *state.file, info, channel);
+    else
+        player->startSound(*state.soundId, info, channel);
+}
+
 void installSound(Machine& machine)
 {
     Object* prototype = machine.newObject();
@@ -381,7 +366,7 @@ void installSound(Machine& machine)
         machine.defineMethod(prototype, method.name, method.native, DontEnum | OnlyVersion6);
     defineShadowed(machine, prototype, "duration", getDuration, shadow<0>);
     defineShadowed(machine, prototype, "position", getPosition, shadow<1>);
-    defineShadowed(machine, prototype, "id3", noId3, shadow<2>);
+    defineShadowed(machine, prototype, "id3", getId3, shadow<2>);
     Function* constructor = machine.newNative(construct);
     constructor->put(machine.atom("prototype"), prototype, DontEnum | DontDelete);
     prototype->put(machine.atom("constructor"), constructor, DontEnum);

@@ -28,7 +28,7 @@ std::int32_t share(double sample)
 SoundMixer::SoundMixer() = default;
 SoundMixer::~SoundMixer() = default;
 
-void SoundMixer::start(std::uint16_t id, std::shared_ptr<const Pcm> pcm, const SoundInfo& info, std::uint64_t channel)
+void SoundMixer::start(std::uint32_t id, std::shared_ptr<const Pcm> pcm, const SoundInfo& info, std::uint64_t channel)
 {
     if (!pcm || pcm->frames() == 0 || (info.noMultiple && isPlaying(id)))
         return;
@@ -49,7 +49,7 @@ void SoundMixer::start(std::uint16_t id, std::shared_ptr<const Pcm> pcm, const S
     voices_.push_back(std::move(voice));
 }
 
-void SoundMixer::stop(std::uint16_t id)
+void SoundMixer::stop(std::uint32_t id)
 {
     std::erase_if(voices_, [id](const Voice& voice) { return voice.id == id; });
 }
@@ -64,7 +64,7 @@ void SoundMixer::stopAll()
     voices_.clear();
 }
 
-bool SoundMixer::isPlaying(std::uint16_t id) const
+bool SoundMixer::isPlaying(std::uint32_t id) const
 {
     return std::any_of(voices_.begin(), voices_.end(), [id](const Voice& voice) { return voice.id == id; });
 }

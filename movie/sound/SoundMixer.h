@@ -34,14 +34,15 @@ public:
     ~SoundMixer();
 
     // Starts an event sound; with noMultiple nothing happens while one with that id plays.
-    // When every voice is busy the oldest one gives way.
-    void start(std::uint16_t id, std::shared_ptr<const Pcm> pcm, const SoundInfo& info, std::uint64_t channel = 0);
-    void stop(std::uint16_t id);
+    // When every voice is busy the oldest one gives way. Ids of the movie's sounds are
+    // their character ids; sounds a script loaded have ids above those.
+    void start(std::uint32_t id, std::shared_ptr<const Pcm> pcm, const SoundInfo& info, std::uint64_t channel = 0);
+    void stop(std::uint32_t id);
     void stopChannel(std::uint64_t channel);
     // Without a source every channel plays as it was recorded.
     void setGainSource(GainSource gains) { gains_ = std::move(gains); }
     void stopAll();
-    bool isPlaying(std::uint16_t id) const;
+    bool isPlaying(std::uint32_t id) const;
     std::size_t voiceCount() const { return voices_.size(); }
 
     void setStream(std::unique_ptr<StreamSource> stream);
@@ -52,7 +53,7 @@ public:
 
 private:
     struct Voice {
-        std::uint16_t id = 0;
+        std::uint32_t id = 0;
         std::shared_ptr<const Pcm> pcm;
         double position = 0;
         double begin = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "movie/format/Movie.h"
+#include "movie/sound/Mp3File.h"
 #include "movie/sound/StreamSound.h"
 
 namespace movie {
@@ -41,6 +42,14 @@ void SoundPlayer::startSound(std::uint16_t id, const SoundInfo& info, std::uint6
     mixer_.start(id, decoded(id), info, channel);
 }
 
+void SoundPlayer::startLoaded(std::uint32_t id, const Mp3File& file, const SoundInfo& info, std::uint64_t channel)
+{
+    const SoundFormat format{SoundCodec::Mp3, static_cast<double>(file.sampleRate), true, file.channels == 2};
+    const auto found = cache_.find(id);
+    mixer_.start(id, found != cache_.end() ? found->second : decode(id, format, file.frames, file.sampleFrames), info,
+                 channel);
+}
+
 bool SoundPlayer::hasStream() const
 {
     return movie_ && movie_->timeline().streamHead.has_value();
@@ -75,9 +84,14 @@ std::shared_ptr<const Pcm> SoundPlayer::decoded(std::uint16_t id)
     auto data = sound->data;
     if (sound->format.codec == SoundCodec::Mp3)
         data = data.subspan(std::min<std::size_t>(2, data.size()));  // seek samples
-    const std::size_t frames = sound->sampleCount > 0 ? sound->sampleCount : kMaxSoundFrames;
+    return decode(id, sound->format, data, sound->sampleCount > 0 ? sound->sampleCount : kMaxSoundFrames);
+}
+
+std::shared_ptr<const Pcm> SoundPlayer::decode(std::uint32_t id, const SoundFormat& format,
+                                               std::span<const std::uint8_t> data, std::size_t frames)
+{
     auto pcm = std::make_shared<Pcm>();
-    SoundDecoder(sound->format, mp3Decoders_).decode(data, frames, *pcm);
+    SoundDecoder(format, mp3Decoders_).decode(data, frames, *pcm);
     const std::size_t bytes = pcm->samples.size() * sizeof(std::int16_t);
     if (cacheBytes_ + bytes > kSoundCacheBudget) {
         cache_.clear();

@@ -12,6 +12,7 @@
 namespace movie {
 
 class Movie;
+struct Mp3File;
 
 // The sounds of one movie: its event sounds, decoded on first use, and the main timeline's
 // stream. Counts the output frames it mixed, so the player can follow the stream's clock.
@@ -26,7 +27,10 @@ public:
     void stopEventSounds() { mixer_.stopAll(); }
     // An event sound a script started, heard at the gain of `channel`.
     void startSound(std::uint16_t id, const SoundInfo& info, std::uint64_t channel);
-    void stopSound(std::uint16_t id) { mixer_.stop(id); }
+    // A sound a script loaded, under an id of its own above the movie's (kFirstLoadedSound on).
+    void startLoaded(std::uint32_t id, const Mp3File& file, const SoundInfo& info, std::uint64_t channel);
+    static constexpr std::uint32_t kFirstLoadedSound = 0x10000;
+    void stopSound(std::uint32_t id) { mixer_.stop(id); }
     void stopChannel(std::uint64_t channel) { mixer_.stopChannel(channel); }
     void setGainSource(SoundMixer::GainSource gains) { mixer_.setGainSource(std::move(gains)); }
 
@@ -48,12 +52,14 @@ public:
 
 private:
     std::shared_ptr<const Pcm> decoded(std::uint16_t id);
+    std::shared_ptr<const Pcm> decode(std::uint32_t id, const SoundFormat& format, std::span<const std::uint8_t> data,
+                                      std::size_t frames);
 
     const Movie* movie_ = nullptr;
     double frameRate_ = 12;
     Mp3DecoderFactory mp3Decoders_;
     SoundMixer mixer_;
-    std::unordered_map<std::uint16_t, std::shared_ptr<const Pcm>> cache_;
+    std::unordered_map<std::uint32_t, std::shared_ptr<const Pcm>> cache_;
     std::size_t cacheBytes_ = 0;
     bool paused_ = false;
     std::int64_t mixed_ = 0;
