@@ -133,6 +133,15 @@ TEST(FiltersTest, BlurSpreadsCoverageWithoutLosingAny)
         total += p >> 24;
     EXPECT_NEAR(total, 64 * 255, 64 * 255 / 100);
     EXPECT_GT(result.at(-5, 4).a, 0);
+
+    // Boxes wider than 256 pixels keep their sums in 32 bits: 64 opaque pixels over 510.
+    BlurFilter wide;
+    wide.blur = {255, 0, 1};
+    const Result spread = filterSquare({wide}, {2, 2}, kOpaqueRed, 64);
+    EXPECT_EQ(spread.image().width, 64 + 2 * 255);
+    EXPECT_NEAR(spread.at(32, 4).a, 32, 1);
+    EXPECT_NEAR(spread.at(-190, 4).a, 32, 1);
+    EXPECT_EQ(spread.at(-255, 4).a, 0);
 }
 
 // A sharp shadow of the 8 × 8 square thrown 4 pixels right.
