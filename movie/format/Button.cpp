@@ -1,6 +1,7 @@
 #include "movie/format/Button.h"
 
 #include "movie/format/ByteReader.h"
+#include "movie/format/Filters.h"
 #include "movie/format/Records.h"
 
 namespace movie {
@@ -12,41 +13,6 @@ enum : std::uint8_t {
     kHasFilterList = 0x10,
     kHasBlendMode = 0x20,
 };
-
-// Filters are not drawn; their sizes only matter to reach what follows them.
-bool skipFilter(ByteReader& reader)
-{
-    switch (reader.u8()) {
-    case 0: reader.skip(23); break;  // drop shadow
-    case 1: reader.skip(9); break;   // blur
-    case 2: reader.skip(15); break;  // glow
-    case 3: reader.skip(27); break;  // bevel
-    case 4:                          // gradient glow
-    case 7: {                        // gradient bevel
-        const std::size_t colors = reader.u8();
-        reader.skip(colors * 5 + 19);
-        break;
-    }
-    case 5: {  // convolution
-        const std::size_t columns = reader.u8();
-        const std::size_t rows = reader.u8();
-        reader.skip(8 + columns * rows * 4 + 5);
-        break;
-    }
-    case 6: reader.skip(80); break;  // colour matrix
-    default: return false;
-    }
-    return !reader.failed();
-}
-
-bool skipFilterList(ByteReader& reader)
-{
-    const int count = reader.u8();
-    for (int i = 0; i < count; ++i)
-        if (!skipFilter(reader))
-            return false;
-    return !reader.failed();
-}
 
 // Reads records up to the end flag into the state timelines.
 void readRecords(ByteReader& reader, int version, ButtonDefinition& button, std::size_t& commandsLeft)
@@ -61,8 +27,12 @@ void readRecords(ByteReader& reader, int version, ButtonDefinition& button, std:
         command.matrix = readMatrix(reader);
         if (version == 2) {
             command.colorTransform = readColorTransform(reader, true);
-            if ((flags & kHasFilterList) && !skipFilterList(reader))
-                return;
+            if (flags & kHasFilterList) {
+                auto filters = readFilterList(reader);
+                if (!filters)
+                    return;
+                command.filters = std::move(*filters);
+            }
             if (flags & kHasBlendMode)
                 reader.u8();
         }

@@ -120,31 +120,6 @@ DisplayCommand readPlaceObject(std::span<const std::uint8_t> body)
     return command;
 }
 
-// Filters only need skipping: each kind has a fixed size or a count that gives it.
-bool skipFilters(ByteReader& reader)
-{
-    const int count = reader.u8();
-    for (int i = 0; i < count && !reader.failed(); ++i) {
-        switch (reader.u8()) {
-        case 0: reader.skip(23); break;
-        case 1: reader.skip(9); break;
-        case 2: reader.skip(15); break;
-        case 3: reader.skip(27); break;
-        case 4:
-        case 7: reader.skip(reader.u8() * 5u + 19); break;
-        case 5: {
-            const unsigned columns = reader.u8();
-            const unsigned rows = reader.u8();
-            reader.skip(8 + columns * rows * 4 + 5);
-            break;
-        }
-        case 6: reader.skip(80); break;
-        default: return false;
-        }
-    }
-    return !reader.failed();
-}
-
 // A truncated or oversized record ends the list, keeping the records before it.
 std::vector<ClipAction> readClipActions(ByteReader& reader, int version)
 {
@@ -199,9 +174,13 @@ DisplayCommand readPlaceObject2(std::span<const std::uint8_t> body, bool version
         command.name = reader.string();
     if (flags & 0x40)
         command.clipDepth = reader.u16();
-    // Filters and blend modes have no effect yet; clip actions follow them.
-    if ((flags3 & 0x01) && !skipFilters(reader))
-        return command;
+    // A filter list that cannot be read hides where the clip actions start.
+    if (flags3 & 0x01) {
+        auto filters = readFilterList(reader);
+        if (!filters)
+            return command;
+        command.filters = std::move(*filters);
+    }
     if (flags3 & 0x02)
         reader.u8();
     if (flags3 & 0x04)

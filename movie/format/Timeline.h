@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "movie/format/Filters.h"
 #include "movie/format/Geometry.h"
 #include "movie/format/SoundFormat.h"
 
@@ -57,6 +58,7 @@ struct DisplayCommand {
     std::optional<std::uint16_t> ratio;
     std::optional<std::string> name;
     std::optional<std::uint16_t> clipDepth;
+    std::vector<Filter> filters;
     std::vector<ClipAction> clipActions;
 };
 

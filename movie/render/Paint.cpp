@@ -62,6 +62,18 @@ void Paint::buildRamp(const FillStyle& style, const ColorTransform& transform)
     std::vector<GradientStop> stops = style.stops;
     for (auto& stop : stops)
         stop.color = transform.apply(stop.color);
+    const auto ramp = gradientRamp(stops);
+    for (std::size_t i = 0; i < ramp.size(); ++i) {
+        ramp_[i] = ramp[i];
+        ramp_[511 - i] = ramp[i];
+    }
+}
+
+std::array<std::uint32_t, 256> gradientRamp(std::span<const GradientStop> stops)
+{
+    std::array<std::uint32_t, 256> ramp{};
+    if (stops.empty())
+        return ramp;
     std::size_t next = 0;
     for (int i = 0; i < 256; ++i) {
         while (next < stops.size() && stops[next].ratio < i)
@@ -77,9 +89,9 @@ void Paint::buildRamp(const FillStyle& style, const ColorTransform& transform)
             const int range = b.ratio - a.ratio;
             color = range <= 0 ? b.color : mix(a.color, b.color, (i - a.ratio) * 65536 / range);
         }
-        ramp_[static_cast<std::size_t>(i)] = premultiply(color);
-        ramp_[static_cast<std::size_t>(511 - i)] = ramp_[static_cast<std::size_t>(i)];
+        ramp[static_cast<std::size_t>(i)] = premultiply(color);
     }
+    return ramp;
 }
 
 namespace {

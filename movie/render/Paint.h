@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "movie/format/Bitmap.h"
 #include "movie/render/BitmapShader.h"
@@ -10,6 +11,9 @@
 #include "movie/format/Shape.h"
 
 namespace movie {
+
+// Premultiplied colours of a gradient at ratios 0 to 255; transparent without stops.
+std::array<std::uint32_t, 256> gradientRamp(std::span<const GradientStop> stops);
 
 // Colours of a fill style at device pixels, after the colour transform.
 class Paint {

@@ -572,11 +572,10 @@ Timeline& Timeline::place(const Place& p, int version)
     if (p.clipDepth)
         out.u16(*p.clipDepth);
     if (version == 3) {
-        // One drop-shadow filter and a blend mode, which the player reads past.
-        out.u8(1);
-        out.u8(0);
-        for (int i = 0; i < 23; ++i)
-            out.u8(0);
+        // One drop-shadow filter unless the place gives its list, and a blend mode.
+        Bytes shadow(25, 0);
+        shadow[0] = 1;
+        out.append(p.filters.value_or(shadow));
         out.u8(2);
     }
     return tag(version == 3 ? kPlaceObject3 : kPlaceObject2, out.take());

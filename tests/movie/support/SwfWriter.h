@@ -207,6 +207,8 @@ struct Place {
     std::optional<std::string> name;
     std::optional<std::uint16_t> clipDepth;
     bool move = false;
+    // Version 3: a whole FILTERLIST, count first, instead of one drop shadow.
+    std::optional<Bytes> filters;
 };
 
 // Tag codes the writer uses.

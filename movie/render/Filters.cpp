@@ -1,0 +1,116 @@
+#include "movie/render/Filters.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "movie/render/ColorFilters.h"
+#include "movie/render/EffectFilters.h"
+#include "movie/render/FilterGeometry.h"
+#include "movie/render/FilterTarget.h"
+
+namespace movie {
+
+namespace {
+
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+template <typename... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
+// The largest image a chain may make, and how much work it may do: pixels times the
+// passes over them each filter makes (a convolution counts its every weight).
+constexpr std::int64_t kMaxSide = 8191;
+constexpr std::int64_t kMaxPixels = 16'777'215;
+constexpr std::int64_t kMaxWork = std::int64_t{1} << 29;
+
+std::int64_t passesOver(const Filter& filter)
+{
+    return std::visit(Overloaded{
+                          [](const BlurFilter& f) { return std::int64_t{2} * std::clamp(f.blur.passes, 0, 15) + 1; },
+                          [](const ConvolutionFilter& f) { return std::int64_t{f.columns} * f.rows + 1; },
+                          [](const ColorMatrixFilter&) { return std::int64_t{2}; },
+                          [](const auto& effect) { return std::int64_t{2} * std::clamp(effect.blur.passes, 0, 15) + 4; },
+                      },
+                      filter);
+}
+
+// Where a filter may leave content, given where there was some before it.
+PixelArea spreadOf(const Filter& filter, FilterScale scale, PixelArea content)
+{
+    return std::visit(Overloaded{
+                          [&](const BlurFilter& f) {
+                              const DeviceBlur blur = deviceBlur(f.blur, scale);
+                              return grow(content, blur.reachX(), blur.reachY());
+                          },
+                          [&](const ConvolutionFilter&) { return content; },
+                          [&](const ColorMatrixFilter&) { return content; },
+                          [&](const auto& effect) { return effectArea(makeEffect(effect, scale).shape, content); },
+                      },
+                      filter);
+}
+
+void applyBlur(FilterTarget& target, const BlurFilter& filter, FilterScale scale)
+{
+    const DeviceBlur blur = deviceBlur(filter.blur, scale);
+    const PixelArea area = clip(grow(target.content, blur.reachX(), blur.reachY()), target.image.width, target.image.height);
+    boxBlur(target.bytes(), area, blur.x, blur.y, blur.passes);
+    target.content = area;
+}
+
+void applyFilter(FilterTarget& target, const Filter& filter, FilterScale scale)
+{
+    std::visit(Overloaded{
+                   [&](const BlurFilter& f) { applyBlur(target, f, scale); },
+                   [&](const ConvolutionFilter& f) { applyConvolution(target, f); },
+                   [&](const ColorMatrixFilter& f) { applyColorMatrix(target, f); },
+                   [&](const auto& effect) { applyEffect(target, makeEffect(effect, scale)); },
+               },
+               filter);
+}
+
+bool affordable(std::int64_t width, std::int64_t height, std::span<const Filter> filters)
+{
+    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
+        return false;
+    std::int64_t work = 0;
+    for (const Filter& filter : filters)
+        work += width * height * passesOver(filter);
+    return work <= kMaxWork;
+}
+
+}
+
+FilterMargins filterMargins(std::span<const Filter> filters, FilterScale scale)
+{
+    PixelArea area{0, 0, 1, 1};
+    for (const Filter& filter : filters)
+        area = spreadOf(filter, scale, area);
+    return {-area.x0, -area.y0, area.x1 - 1, area.y1 - 1};
+}
+
+std::optional<FilteredImage> applyFilters(const Canvas& source, std::span<const Filter> filters, FilterScale scale)
+{
+    const FilterMargins margins = filterMargins(filters, scale);
+    const std::int64_t width = std::int64_t{source.width} + margins.left + margins.right;
+    const std::int64_t height = std::int64_t{source.height} + margins.top + margins.bottom;
+    if (source.width <= 0 || source.height <= 0 || !affordable(width, height, filters))
+        return std::nullopt;
+    FilterTarget target;
+    FilteredImage& image = target.image;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.offsetX = -margins.left;
+    image.offsetY = -margins.top;
+    image.pixels.assign(static_cast<std::size_t>(width * height), 0);
+    for (int y = 0; y < source.height; ++y)
+        std::memcpy(image.pixels.data() + (y + margins.top) * width + margins.left, source.row(y),
+                    static_cast<std::size_t>(source.width) * 4);
+    target.content = {margins.left, margins.top, margins.left + source.width, margins.top + source.height};
+    for (const Filter& filter : filters)
+        applyFilter(target, filter, scale);
+    return std::move(target.image);
+}
+
+}
