@@ -300,6 +300,29 @@ TEST(RenderTest, LaterStyleGroupsDrawOverEarlierOnes)
     EXPECT_TRUE(near(image.at(80, 80), kBlue));
 }
 
+TEST(RenderTest, OverlappingRegionsOfOneShapeShowOneStyleAndCancelWithinAStyle)
+{
+    // Every path sets only its left-hand fill: red squares at (10, 10) and (40, 5), blue at (30, 30).
+    for (const swf::Color blue : {kBlue, swf::Color{0, 0, 255, 128}}) {
+        SCOPED_TRACE(int{blue.a});
+        ShapeBuilder shape;
+        const int red = shape.addFill(Fill::solid(kRed));
+        const int other = shape.addFill(Fill::solid(blue));
+        shape.fill0(red).rectangle(px(10), px(10), px(50), px(50));
+        shape.fill0(other).rectangle(px(30), px(30), px(70), px(70));
+        shape.fill0(red).rectangle(px(40), px(5), px(60), px(20));
+        const Image image = renderMovie(singleShapeMovie(shape), 100, 100);
+        const swf::Color blueOverWhite{static_cast<std::uint8_t>(255 - blue.a), static_cast<std::uint8_t>(255 - blue.a), 255};
+        EXPECT_TRUE(near(image.at(20, 20), kRed)) << image.at(20, 20);
+        EXPECT_TRUE(near(image.at(60, 60), blueOverWhite)) << image.at(60, 60);
+        // The later style shows alone where the two overlap.
+        EXPECT_TRUE(near(image.at(40, 40), blueOverWhite)) << image.at(40, 40);
+        // Two regions of one style cancel out.
+        EXPECT_TRUE(near(image.at(45, 15), kWhite)) << image.at(45, 15);
+        EXPECT_TRUE(near(image.at(55, 15), kRed)) << image.at(55, 15);
+    }
+}
+
 TEST(RenderTest, AClipLayerMasksTheDepthsUpToItsClipDepth)
 {
     swf::Movie movie(100, 100);
