@@ -57,6 +57,7 @@ void Paint::buildRamp(const FillStyle& style, const ColorTransform& transform)
     // The lookup walks the stops in file order and never past the last pair, so stops out of
     // order or at one position pick their colours as the file lists them.
     const auto& stops = style.stops;
+    const bool recolor = !transform.isIdentity();
     std::size_t next = 0;
     for (int i = 0; i < 256; ++i) {
         while (next + 1 < stops.size() && stops[next].ratio < i)
@@ -68,7 +69,7 @@ void Paint::buildRamp(const FillStyle& style, const ColorTransform& transform)
             color = range <= 0 ? a.color : mix(a.color, color, std::min(65536, (i - a.ratio) * 65536 / range));
         }
         // The colour transform works on each straight colour of the ramp, before premultiplying.
-        ramp_[static_cast<std::size_t>(i)] = premultiply(transform.apply(color));
+        ramp_[static_cast<std::size_t>(i)] = premultiply(recolor ? transform.apply(color) : color);
         ramp_[static_cast<std::size_t>(511 - i)] = ramp_[static_cast<std::size_t>(i)];
     }
 }

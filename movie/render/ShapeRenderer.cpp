@@ -224,9 +224,12 @@ void ShapeRenderer::drawMerged(const Canvas& canvas, std::vector<StyledOutline*>
     const std::size_t width = static_cast<std::size_t>(canvas.width);
     for (int band = rows.first; band < rows.last; band += kBandRows) {
         const int height = std::min(kBandRows, rows.last - band);
-        const std::size_t cells = width * static_cast<std::size_t>(height);
-        layer_.assign(cells * 4, 0.0f);
-        covered_.assign(cells, 0.0f);
+        // The buffers stay zero between bands: each band clears what it used.
+        const std::size_t cells = width * static_cast<std::size_t>(kBandRows);
+        if (covered_.size() < cells) {
+            layer_.assign(cells * 4, 0.0f);
+            covered_.assign(cells, 0.0f);
+        }
         int minX = canvas.width;
         int maxX = 0;
         // Where regions of two styles overlap, the later style shows alone: each pixel's
@@ -260,9 +263,10 @@ void ShapeRenderer::drawMerged(const Canvas& canvas, std::vector<StyledOutline*>
                 }
             });
         }
-        for (int y = band; y < band + height; ++y) {
+        for (int y = band; y < band + height && minX < maxX; ++y) {
             std::uint32_t* row = canvas.row(y);
-            const float* cell = layer_.data() + (static_cast<std::size_t>(y - band) * width + static_cast<std::size_t>(minX)) * 4;
+            const std::size_t first = static_cast<std::size_t>(y - band) * width + static_cast<std::size_t>(minX);
+            float* cell = layer_.data() + first * 4;
             for (int x = minX; x < maxX; ++x, cell += 4) {
                 if (cell[3] <= 0.0f)
                     continue;
@@ -274,6 +278,9 @@ void ShapeRenderer::drawMerged(const Canvas& canvas, std::vector<StyledOutline*>
                                           channel(cell[0], a);
                 row[x] = blendPixel(row[x], src, 255);
             }
+            const auto used = static_cast<std::size_t>(maxX - minX);
+            std::fill_n(layer_.data() + first * 4, used * 4, 0.0f);
+            std::fill_n(covered_.data() + first, used, 0.0f);
         }
     }
 }
