@@ -31,17 +31,14 @@ Box boxOf(const Rect& rect)
             static_cast<double>(rect.yMax)};
 }
 
-// The box of a character that is drawn as it is (not a timeline of its own).
-std::optional<Rect> ownBounds(const Movie& movie, const Instance& instance)
+// The box a character's definition gives it, when it has one.
+std::optional<Rect> characterBounds(const Movie& movie, std::uint16_t characterId, std::uint16_t ratio)
 {
-    // A text field's box is as scripts left it.
-    if (instance.field)
-        return instance.field->bounds;
-    const Character* character = movie.character(instance.characterId);
+    const Character* character = movie.character(characterId);
     if (!character)
         return std::nullopt;
     if (std::holds_alternative<ShapeDefinition>(*character) || std::holds_alternative<MorphShapeDefinition>(*character)) {
-        const Shape* shape = movie.shape(instance.characterId, instance.ratio);
+        const Shape* shape = movie.shape(characterId, ratio);
         return shape ? std::optional<Rect>(shape->bounds) : std::nullopt;
     }
     if (const auto* text = std::get_if<TextDefinition>(character))
@@ -49,6 +46,15 @@ std::optional<Rect> ownBounds(const Movie& movie, const Instance& instance)
     if (const auto* field = std::get_if<EditTextDefinition>(character))
         return field->bounds;
     return std::nullopt;
+}
+
+// The box of a character that is drawn as it is (not a timeline of its own).
+std::optional<Rect> ownBounds(const Movie& movie, const Instance& instance)
+{
+    // A text field's box is as scripts left it.
+    if (instance.field)
+        return instance.field->bounds;
+    return characterBounds(movie, instance.characterId, instance.ratio);
 }
 
 }
@@ -95,6 +101,9 @@ std::optional<Box> ownBounds(const Movie& movie, const Playhead& timeline, const
         } else if (const auto rect = ownBounds(movie, instance)) {
             add(transformed(boxOf(*rect), toInstance));
         }
+        for (const Underlay& under : instance.beneath)
+            if (const auto rect = characterBounds(movie, under.characterId, under.ratio))
+                add(transformed(boxOf(*rect), toOwn * under.matrix));
     }
     return result;
 }

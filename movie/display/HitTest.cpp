@@ -102,7 +102,14 @@ bool timelineContains(const Movie& movie, const Playhead& timeline, const Matrix
         if (shapeContains(*drawing->shape(), toOuter, point))
             return true;
     for (const auto& [depth, instance] : timeline.displayList()) {
-        if (!instance.visible || instance.clipDepth)
+        if (instance.clipDepth)
+            continue;
+        for (const Underlay& under : instance.beneath) {
+            const Shape* shape = movie.shape(under.characterId, under.ratio);
+            if (shape && shapeContains(*shape, toOuter * under.matrix, point))
+                return true;
+        }
+        if (!instance.visible)
             continue;
         const Matrix toInstance = toOuter * instance.matrix;
         if (instance.sprite) {

@@ -268,9 +268,7 @@ void Playhead::place(RunContext& context, const DisplayCommand& command, int fra
         if (!command.characterId)
             return;
         if (existing != displayList_.end()) {
-            // The platform's log says so; the object already there stays.
-            if (context.trace)
-                context.trace("Warning: Failed to place object at depth " + std::to_string(command.depth) + ".");
+            placeAtTaken(context, command, existing->second);
             return;
         }
         if (context.liveInstances >= kMaxInstances)
@@ -297,6 +295,29 @@ void Playhead::place(RunContext& context, const DisplayCommand& command, int fra
         instance.ratio = *command.ratio;
     if (command.clipDepth)
         instance.clipDepth = *command.clipDepth;
+}
+
+void Playhead::placeAtTaken(RunContext& context, const DisplayCommand& command, Instance& taken)
+{
+    // A shape goes under the object already there; a clip, button or field is not made, as the
+    // platform's log says. What a script put there is not the timeline's to share.
+    const Character* character = movie(context).character(*command.characterId);
+    const bool drawnOnly = character && (std::holds_alternative<ShapeDefinition>(*character) ||
+                                         std::holds_alternative<MorphShapeDefinition>(*character) ||
+                                         std::holds_alternative<TextDefinition>(*character));
+    if (!drawnOnly || taken.dynamic) {
+        if (context.trace)
+            context.trace("Warning: Failed to place object at depth " + std::to_string(command.depth) + ".");
+        return;
+    }
+    if (context.liveInstances >= kMaxInstances)
+        return;
+    Underlay& under = taken.beneath.emplace_back();
+    under.characterId = *command.characterId;
+    under.matrix = command.matrix.value_or(Matrix{});
+    under.colorTransform = command.colorTransform.value_or(ColorTransform{});
+    under.ratio = command.ratio.value_or(0);
+    under.token = InstanceToken(context.liveInstances);
 }
 
 void Playhead::createSprite(RunContext& context, Instance& instance, bool runActions,

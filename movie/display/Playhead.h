@@ -114,6 +114,16 @@ private:
     std::shared_ptr<Playhead> sprite_;
 };
 
+// A shape the timeline placed at a depth already taken: the platform keeps it, under what
+// was there.
+struct Underlay {
+    std::uint16_t characterId = 0;
+    Matrix matrix;
+    ColorTransform colorTransform;
+    std::uint16_t ratio = 0;
+    InstanceToken token;
+};
+
 struct Instance {
     std::uint16_t characterId = 0;
     int placedFrame = 0;
@@ -133,6 +143,8 @@ struct Instance {
     SpriteRef sprite;
     // The state of a text field, which scripts may change.
     std::shared_ptr<EditText> field;
+    // Shapes placed at this depth after it, each drawn under the ones before it.
+    std::vector<Underlay> beneath;
     InstanceToken token;
 };
 
@@ -251,6 +263,8 @@ public:
 private:
     void applyFrame(RunContext& context, int frame, bool runActions);
     void place(RunContext& context, const DisplayCommand& command, int frame, bool runActions);
+    // A PlaceObject without the move flag where something already is.
+    void placeAtTaken(RunContext& context, const DisplayCommand& command, Instance& taken);
     void createSprite(RunContext& context, Instance& instance, bool runActions,
                       std::span<const ClipAction> clipActions = {});
     // Counts a clip made, and names it "instance<n>" when it has no name.

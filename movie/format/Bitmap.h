@@ -11,8 +11,14 @@ struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
+    // The pixels before premultiplying, kept when the file gives translucent pixels a colour of
+    // their own: colour transforms work on these. Empty otherwise.
+    std::vector<std::uint32_t> straight;
 
-    std::size_t memoryBytes() const { return sizeof(Bitmap) + pixels.capacity() * sizeof(std::uint32_t); }
+    std::size_t memoryBytes() const
+    {
+        return sizeof(Bitmap) + (pixels.capacity() + straight.capacity()) * sizeof(std::uint32_t);
+    }
 };
 
 // Resolves the bitmap ids that fill styles name.

@@ -116,9 +116,13 @@ void applyAlphaPlane(Bitmap& bitmap, std::span<const std::uint8_t> zlibAlpha)
     const auto alpha = inflateExactly(zlibAlpha, bitmap.pixels.size());
     if (!alpha)
         return;
+    if (std::all_of(alpha->begin(), alpha->end(), [](std::uint8_t a) { return a == 255; }))
+        return;
+    bitmap.straight.resize(bitmap.pixels.size());
     for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
         const std::uint32_t p = bitmap.pixels[i];
         const std::uint8_t a = (*alpha)[i];
+        bitmap.straight[i] = (std::uint32_t{a} << 24) | (p & 0xFFFFFFu);
         bitmap.pixels[i] = premultiply({static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
                                         static_cast<std::uint8_t>(p), a});
     }

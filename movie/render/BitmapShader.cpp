@@ -65,6 +65,8 @@ BitmapShader::BitmapShader(const Bitmap& bitmap, const Matrix& toDevice, bool re
         return;
     }
     recolor_ = !transform.isIdentity();
+    straight_ = recolor_ && bitmap.straight.size() == bitmap.pixels.size();
+    source_ = straight_ ? bitmap.straight.data() : bitmap.pixels.data();
     for (int v = 0; v < 256; ++v) {
         const auto c = static_cast<std::uint8_t>(v);
         const Rgba mapped = transform.apply({c, c, c, c});
@@ -81,7 +83,7 @@ template <bool repeat, bool smooth>
 void BitmapShader::sample(std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
                           std::uint32_t* out) const
 {
-    const std::uint32_t* pixels = bitmap_->pixels.data();
+    const std::uint32_t* pixels = source_;
     const std::int64_t width = bitmap_->width;
     const std::int64_t height = bitmap_->height;
     const std::int64_t lastX = width - 1;
@@ -163,8 +165,17 @@ void BitmapShader::shade(int y, int x, int count, std::uint32_t* out) const
         sample<false, true>(u, v, du, dv, count, out);
     else
         sample<false, false>(u, v, du, dv, count, out);
-    if (recolor_)
+    if (straight_)
+        recolorStraight(out, count);
+    else if (recolor_)
         recolor(out, count);
+}
+
+std::uint32_t BitmapShader::transformed(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) const
+{
+    const std::uint32_t alpha = lut_[3][a];
+    auto channel = [alpha](std::uint8_t value) { return (value * alpha + 127) / 255; };
+    return (alpha << 24) | (channel(lut_[0][r]) << 16) | (channel(lut_[1][g]) << 8) | channel(lut_[2][b]);
 }
 
 void BitmapShader::recolor(std::uint32_t* pixels, int count) const
@@ -176,11 +187,15 @@ void BitmapShader::recolor(std::uint32_t* pixels, int count) const
         auto straight = [&](int shift) {
             return std::min<std::uint32_t>(255, (((p >> shift) & 0xFF) * recip[a] + 32768) >> 16);
         };
-        const std::uint32_t alpha = lut_[3][a];
-        auto channel = [&](std::size_t lane, int shift) {
-            return (lut_[lane][straight(shift)] * alpha + 127) / 255;
-        };
-        pixels[i] = (alpha << 24) | (channel(0, 16) << 16) | (channel(1, 8) << 8) | channel(2, 0);
+        pixels[i] = transformed(straight(16), straight(8), straight(0), a);
+    }
+}
+
+void BitmapShader::recolorStraight(std::uint32_t* pixels, int count) const
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t p = pixels[i];
+        pixels[i] = transformed((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24);
     }
 }
 

@@ -92,6 +92,16 @@ std::optional<PixelRect> deviceBox(const TextDefinition& text, const Matrix& mat
     return box ? box : PixelRect{};
 }
 
+std::optional<PixelRect> characterBox(const Movie& movie, std::uint16_t characterId, std::uint16_t ratio,
+                                      const Matrix& matrix)
+{
+    if (const Shape* shape = movie.shape(characterId, ratio))
+        return deviceBox(*shape, matrix);
+    if (const auto* text = std::get_if<TextDefinition>(movie.character(characterId)))
+        return deviceBox(*text, matrix);
+    return std::nullopt;
+}
+
 }
 
 void PixelRect::include(const PixelRect& other)
@@ -157,18 +167,24 @@ void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Mat
             // A mask that comes or goes shows or hides the clip anywhere.
             if ((leaf.mask = instance.sprite->mask().get()))
                 leaf.box.reset();
-        } else if (const Shape* shape = movie.shape(instance.characterId, instance.ratio)) {
-            leaf.box = deviceBox(*shape, matrix);
-        } else if (const auto* text = std::get_if<TextDefinition>(movie.character(instance.characterId))) {
-            leaf.box = deviceBox(*text, matrix);
         } else if (instance.field) {
             // Its extent follows its text: any change redraws everything.
             leaf.drawingRevision = instance.field->drawnState();
+        } else {
+            leaf.box = characterBox(movie, instance.characterId, instance.ratio, matrix);
         }
         // A mask that comes, goes or changes hides or shows what it covers anywhere on the canvas.
         if (instance.clipDepth != 0)
             leaf.box.reset();
         add(key, leaf);
+        // Keyed apart from the depths of a sprite's own children.
+        int order = std::numeric_limits<int>::min();
+        for (const Underlay& under : instance.beneath) {
+            const Matrix underMatrix = toDevice * under.matrix;
+            const ColorTransform underColors = colors * under.colorTransform;
+            add(extendPath(key, ++order), Leaf{under.characterId, under.ratio, 0, underMatrix, underColors,
+                                               characterBox(movie, under.characterId, under.ratio, underMatrix)});
+        }
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,13 +39,10 @@ Paint::Paint(const FillStyle& style, const Matrix& toDevice, const ColorTransfor
         visible_ = bitmap_ && bitmap_->visible();
         return;
     }
-    if (style.stops.empty()) {
-        visible_ = false;
-        return;
-    }
     const Matrix toGradient = toDevice * style.matrix;
-    if (style.stops.size() == 1 || !toGradient.invert(deviceToGradient_)) {
-        color_ = premultiply(transform.apply(style.stops.back().color));
+    if (style.stops.size() <= 1 || !toGradient.invert(deviceToGradient_)) {
+        // A gradient without colours fills opaque black.
+        color_ = premultiply(transform.apply(style.stops.empty() ? Rgba{} : style.stops.back().color));
         visible_ = (color_ >> 24) != 0;
         return;
     }
@@ -58,38 +54,33 @@ Paint::Paint(const FillStyle& style, const Matrix& toDevice, const ColorTransfor
 
 void Paint::buildRamp(const FillStyle& style, const ColorTransform& transform)
 {
-    // The transform is affine per channel, so transforming the stops equals transforming the ramp.
-    std::vector<GradientStop> stops = style.stops;
-    for (auto& stop : stops)
-        stop.color = transform.apply(stop.color);
-    const auto ramp = gradientRamp(stops);
+    const auto ramp = gradientRamp(style.stops, transform);
     for (std::size_t i = 0; i < ramp.size(); ++i) {
         ramp_[i] = ramp[i];
         ramp_[511 - i] = ramp[i];
     }
 }
 
-std::array<std::uint32_t, 256> gradientRamp(std::span<const GradientStop> stops)
+std::array<std::uint32_t, 256> gradientRamp(std::span<const GradientStop> stops, const ColorTransform& transform)
 {
     std::array<std::uint32_t, 256> ramp{};
     if (stops.empty())
         return ramp;
+    // The lookup walks the stops in file order and never past the last pair, so stops out of
+    // order or at one position pick their colours as the file lists them.
+    const bool recolor = !transform.isIdentity();
     std::size_t next = 0;
     for (int i = 0; i < 256; ++i) {
-        while (next < stops.size() && stops[next].ratio < i)
+        while (next + 1 < stops.size() && stops[next].ratio < i)
             ++next;
-        Rgba color;
-        if (next == 0) {
-            color = stops.front().color;
-        } else if (next == stops.size()) {
-            color = stops.back().color;
-        } else {
+        Rgba color = stops[next].color;
+        if (next > 0) {
             const auto& a = stops[next - 1];
-            const auto& b = stops[next];
-            const int range = b.ratio - a.ratio;
-            color = range <= 0 ? b.color : mix(a.color, b.color, (i - a.ratio) * 65536 / range);
+            const int range = stops[next].ratio - a.ratio;
+            color = range <= 0 ? a.color : mix(a.color, color, std::min(65536, (i - a.ratio) * 65536 / range));
         }
-        ramp[static_cast<std::size_t>(i)] = premultiply(color);
+        // The colour transform works on each straight colour of the ramp, before premultiplying.
+        ramp[static_cast<std::size_t>(i)] = premultiply(recolor ? transform.apply(color) : color);
     }
     return ramp;
 }

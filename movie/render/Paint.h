@@ -12,8 +12,10 @@
 
 namespace movie {
 
-// Premultiplied colours of a gradient at ratios 0 to 255; transparent without stops.
-std::array<std::uint32_t, 256> gradientRamp(std::span<const GradientStop> stops);
+// Premultiplied colours of a gradient at ratios 0 to 255, after the colour transform;
+// transparent without stops.
+std::array<std::uint32_t, 256> gradientRamp(std::span<const GradientStop> stops,
+                                            const ColorTransform& transform = ColorTransform{});
 
 // Colours of a fill style at device pixels, after the colour transform.
 class Paint {

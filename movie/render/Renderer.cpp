@@ -37,6 +37,9 @@ void Renderer::draw(const Canvas& canvas, const Movie& movie, const Playhead& pl
             clipDepths.push_back(instance.clipDepth);
             continue;
         }
+        for (auto under = instance.beneath.rbegin(); under != instance.beneath.rend(); ++under)
+            drawCharacter(canvas, movie, under->characterId, under->ratio, toDevice * under->matrix,
+                          transform * under->colorTransform);
         if (!instance.visible)
             continue;
         const ColorTransform colors = transform * instance.colorTransform;
@@ -46,14 +49,21 @@ void Renderer::draw(const Canvas& canvas, const Movie& movie, const Playhead& pl
             shapes_.setBitmaps(&movie);
         } else if (instance.field) {
             text_.drawField(shapes_, canvas, movie, *instance.field, matrix, colors);
-        } else if (const Shape* shape = movie.shape(instance.characterId, instance.ratio)) {
-            shapes_.draw(canvas, *shape, matrix, colors);
         } else {
-            text_.draw(shapes_, canvas, movie, instance.characterId, matrix, colors);
+            drawCharacter(canvas, movie, instance.characterId, instance.ratio, matrix, colors);
         }
     }
     for (; !clipDepths.empty(); clipDepths.pop_back())
         popMask();
+}
+
+void Renderer::drawCharacter(const Canvas& canvas, const Movie& movie, std::uint16_t characterId, std::uint16_t ratio,
+                             const Matrix& toDevice, const ColorTransform& colors)
+{
+    if (const Shape* shape = movie.shape(characterId, ratio))
+        shapes_.draw(canvas, *shape, toDevice, colors);
+    else
+        text_.draw(shapes_, canvas, movie, characterId, toDevice, colors);
 }
 
 void Renderer::drawClip(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& toDevice,

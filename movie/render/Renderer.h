@@ -20,6 +20,9 @@ public:
     void setSystemFont(SystemFont* font) { text_.setSystemFont(font); }
 
 private:
+    // A shape or a static text.
+    void drawCharacter(const Canvas& canvas, const Movie& movie, std::uint16_t characterId, std::uint16_t ratio,
+                       const Matrix& toDevice, const ColorTransform& colors);
     // A sprite, under the clip that masks it when a script gave it one.
     void drawClip(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& toDevice,
                   const ColorTransform& colors);

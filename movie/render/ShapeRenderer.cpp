@@ -224,10 +224,17 @@ void ShapeRenderer::drawMerged(const Canvas& canvas, std::vector<StyledOutline*>
     const std::size_t width = static_cast<std::size_t>(canvas.width);
     for (int band = rows.first; band < rows.last; band += kBandRows) {
         const int height = std::min(kBandRows, rows.last - band);
-        layer_.assign(width * static_cast<std::size_t>(height) * 4, 0.0f);
+        // The buffers stay zero between bands: each band clears what it used.
+        const std::size_t cells = width * static_cast<std::size_t>(kBandRows);
+        if (covered_.size() < cells) {
+            layer_.assign(cells * 4, 0.0f);
+            covered_.assign(cells, 0.0f);
+        }
         int minX = canvas.width;
         int maxX = 0;
-        for (std::size_t i = 0; i < fills.size(); ++i) {
+        // Where regions of two styles overlap, the later style shows alone: each pixel's
+        // coverage goes to the styles from the last one down until the pixel is full.
+        for (std::size_t i = fills.size(); i-- > 0;) {
             if (!paints[i].visible())
                 continue;
             rasterizer_.reset(canvas.width, band, height);
@@ -240,9 +247,14 @@ void ShapeRenderer::drawMerged(const Canvas& canvas, std::vector<StyledOutline*>
                 if (shaded_.size() < static_cast<std::size_t>(count))
                     shaded_.resize(static_cast<std::size_t>(count));
                 paints[i].shade(y, x, count, shaded_.data());
-                float* cell = layer_.data() + (static_cast<std::size_t>(y - band) * width + static_cast<std::size_t>(x)) * 4;
+                const std::size_t first = static_cast<std::size_t>(y - band) * width + static_cast<std::size_t>(x);
+                float* cell = layer_.data() + first * 4;
+                float* used = covered_.data() + first;
                 for (int k = 0; k < count; ++k, cell += 4) {
-                    const float c = (coverage ? coverage[k] : constant) * (1.0f / 255.0f);
+                    const float c = std::min((coverage ? coverage[k] : constant) * (1.0f / 255.0f), 1.0f - used[k]);
+                    if (c <= 0.0f)
+                        continue;
+                    used[k] += c;
                     const std::uint32_t p = shaded_[static_cast<std::size_t>(k)];
                     cell[0] += c * static_cast<float>(p & 0xFF);
                     cell[1] += c * static_cast<float>((p >> 8) & 0xFF);
@@ -251,22 +263,24 @@ void ShapeRenderer::drawMerged(const Canvas& canvas, std::vector<StyledOutline*>
                 }
             });
         }
-        for (int y = band; y < band + height; ++y) {
+        for (int y = band; y < band + height && minX < maxX; ++y) {
             std::uint32_t* row = canvas.row(y);
-            const float* cell = layer_.data() + (static_cast<std::size_t>(y - band) * width + static_cast<std::size_t>(minX)) * 4;
+            const std::size_t first = static_cast<std::size_t>(y - band) * width + static_cast<std::size_t>(minX);
+            float* cell = layer_.data() + first * 4;
             for (int x = minX; x < maxX; ++x, cell += 4) {
                 if (cell[3] <= 0.0f)
                     continue;
-                // Overlapping fills of one shape would sum past opaque; scale them back.
-                const float scale = cell[3] > 255.0f ? 255.0f / cell[3] : 1.0f;
-                auto channel = [scale](float v, std::uint32_t limit) {
-                    return std::min(limit, static_cast<std::uint32_t>(std::max(0.0f, v * scale) + 0.5f));
+                auto channel = [](float v, std::uint32_t limit) {
+                    return std::min(limit, static_cast<std::uint32_t>(std::max(0.0f, v) + 0.5f));
                 };
                 const std::uint32_t a = channel(cell[3], 255);
                 const std::uint32_t src = (a << 24) | (channel(cell[2], a) << 16) | (channel(cell[1], a) << 8) |
                                           channel(cell[0], a);
                 row[x] = blendPixel(row[x], src, 255);
             }
+            const auto used = static_cast<std::size_t>(maxX - minX);
+            std::fill_n(layer_.data() + first * 4, used * 4, 0.0f);
+            std::fill_n(covered_.data() + first, used, 0.0f);
         }
     }
 }

@@ -51,6 +51,8 @@ private:
     std::vector<StyledOutline> fills_;
     Outline stroke_;
     std::vector<float> layer_;
+    // How much of each pixel of the band the merged fills took so far.
+    std::vector<float> covered_;
     std::vector<std::uint32_t> shaded_;
 };
 

@@ -224,6 +224,25 @@ TEST(BitmapTest, ColourTransformAppliesToBitmapPixels)
     EXPECT_TRUE(near(hidden.at(5, 5), kBlack)) << hidden.at(5, 5);
 }
 
+TEST(BitmapTest, ColourTransformsSeeTheJpegColoursUnderItsAlphaPlane)
+{
+    // Left half invisible, right half nearly so; the alpha offset brings both back whole.
+    const swf::Color olive{200, 100, 50};
+    swf::Image image = solidImage(16, 16, olive);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.at(x, y).a = x < 8 ? 0 : 3;
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth);
+        Scene scene{{{swf::kDefineBitsJpeg3, swf::jpeg3Body(1, swf::encodeJpeg(image), image)}},
+                    swf::bitmapFill(1, placed(5), false, smooth), 80, 40};
+        scene.colors = swf::ColorTransform{256, 256, 256, 256, 0, 0, 0, 255};
+        const Image out = draw(scene);
+        EXPECT_TRUE(near(out.at(20, 20), olive, 8)) << out.at(20, 20);
+        EXPECT_TRUE(near(out.at(60, 20), olive, 8)) << out.at(60, 20);
+    }
+}
+
 TEST(BitmapTest, FillsNamingNoBitmapDrawNothing)
 {
     const swf::Bytes body = swf::losslessBody(1, solidImage(2, 2, kRed), 5, false);

@@ -74,9 +74,9 @@ struct GradientCase {
     double expectedBlue;  // share of the end colour
 };
 
-swf::Bytes gradientMovie(Fill::Kind kind, swf::Spread spread)
+swf::Bytes gradientMovie(Fill::Kind kind, swf::Spread spread,
+                         const std::vector<swf::GradientStop>& stops = {{0, kRed}, {255, kBlue}})
 {
-    const std::vector<swf::GradientStop> stops = {{0, kRed}, {255, kBlue}};
     // The gradient square spans 50 px, centred on the stage.
     const double scale = px(50) / 32768.0;
     const swf::Matrix matrix = swf::Matrix::scale(scale, scale, px(50), px(50));
@@ -108,6 +108,61 @@ TEST(RenderTest, GradientsHitTheirEndColoursAndSpreadBeyond)
         const Pixel p = image.at(c.x, c.y);
         EXPECT_NEAR(p.b, 255 * c.expectedBlue, 8) << p;
         EXPECT_NEAR(p.r, 255 * (1 - c.expectedBlue), 8) << p;
+    }
+}
+
+TEST(RenderTest, GradientStopsAreReadInFileOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<swf::GradientStop> stops;
+        int x;
+        swf::Color expected;
+    };
+    const Case cases[] = {
+        {"no stops fill black", {}, 50, kBlack},
+        {"before out-of-order stops", {{254, kRed}, {0, kBlue}, {0, kGreen}}, 5, kRed},
+        {"beyond out-of-order stops", {{254, kRed}, {0, kBlue}, {0, kGreen}}, 95, kBlue},
+        {"beyond a repeated last position", {{0, kRed}, {200, kBlue}, {200, kGreen}}, 95, kBlue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image image = renderMovie(gradientMovie(Fill::Kind::Linear, swf::Spread::Pad, c.stops), 100, 100);
+        EXPECT_TRUE(near(image.at(c.x, 50), c.expected, 4)) << image.at(c.x, 50);
+    }
+}
+
+TEST(RenderTest, ColourTransformsWorkOnStraightColoursThenPremultiply)
+{
+    struct Case {
+        const char* name;
+        Fill fill;
+        swf::ColorTransform colors;
+        swf::Color expected;  // over white
+    };
+    const double scale = px(100) / 32768.0;
+    const Fill redToBlue = Fill::linear(swf::Matrix::scale(scale, scale, px(50), px(50)), {{0, kRed}, {255, kBlue}});
+    const Case cases[] = {
+        {"an offset on a translucent fill", Fill::solid({255, 0, 0, 128}), {256, 256, 256, 256, 0, 255, 0, 0},
+         {255, 255, 127}},
+        {"an alpha offset makes a faint fill opaque", Fill::solid({0, 0, 255, 64}), {256, 256, 256, 256, 0, 0, 0, 191},
+         kBlue},
+        // Halfway the ramp is (127, 0, 128): the offset clamps there, not at the stops.
+        {"an offset clamps at each gradient pixel", redToBlue, {256, 256, 256, 256, 200, 0, 0, 0}, {255, 0, 128}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        swf::Movie movie(100, 100);
+        movie.background(kWhite);
+        ShapeBuilder shape;
+        shape.fill1(shape.addFill(c.fill)).rectangle(0, 0, px(100), px(100));
+        movie.defineShape(1, shape);
+        swf::Place place;
+        place.character = 1;
+        place.colorTransform = c.colors;
+        movie.place(place).showFrame();
+        const Image image = renderMovie(movie.finish(), 100, 100);
+        EXPECT_TRUE(near(image.at(50, 50), c.expected, 3)) << image.at(50, 50);
     }
 }
 
@@ -243,6 +298,29 @@ TEST(RenderTest, LaterStyleGroupsDrawOverEarlierOnes)
     EXPECT_TRUE(near(image.at(20, 20), kRed));
     EXPECT_TRUE(near(image.at(50, 50), kBlue));
     EXPECT_TRUE(near(image.at(80, 80), kBlue));
+}
+
+TEST(RenderTest, OverlappingRegionsOfOneShapeShowOneStyleAndCancelWithinAStyle)
+{
+    // Every path sets only its left-hand fill: red squares at (10, 10) and (40, 5), blue at (30, 30).
+    for (const swf::Color blue : {kBlue, swf::Color{0, 0, 255, 128}}) {
+        SCOPED_TRACE(int{blue.a});
+        ShapeBuilder shape;
+        const int red = shape.addFill(Fill::solid(kRed));
+        const int other = shape.addFill(Fill::solid(blue));
+        shape.fill0(red).rectangle(px(10), px(10), px(50), px(50));
+        shape.fill0(other).rectangle(px(30), px(30), px(70), px(70));
+        shape.fill0(red).rectangle(px(40), px(5), px(60), px(20));
+        const Image image = renderMovie(singleShapeMovie(shape), 100, 100);
+        const swf::Color blueOverWhite{static_cast<std::uint8_t>(255 - blue.a), static_cast<std::uint8_t>(255 - blue.a), 255};
+        EXPECT_TRUE(near(image.at(20, 20), kRed)) << image.at(20, 20);
+        EXPECT_TRUE(near(image.at(60, 60), blueOverWhite)) << image.at(60, 60);
+        // The later style shows alone where the two overlap.
+        EXPECT_TRUE(near(image.at(40, 40), blueOverWhite)) << image.at(40, 40);
+        // Two regions of one style cancel out.
+        EXPECT_TRUE(near(image.at(45, 15), kWhite)) << image.at(45, 15);
+        EXPECT_TRUE(near(image.at(55, 15), kRed)) << image.at(55, 15);
+    }
 }
 
 TEST(RenderTest, AClipLayerMasksTheDepthsUpToItsClipDepth)

@@ -76,6 +76,76 @@ TEST(TimelineTest, GotoFrameBackwardsRebuildsTheDisplayList)
     EXPECT_TRUE(near(image.at(15, 65), kWhite));
 }
 
+TEST(TimelineTest, ACharacterSwappedInByAMoveGoesBackWhenTheTimelineReturns)
+{
+    // Frame 1 shows red (a shape, or a sprite of it) at depth 1, frame 2 swaps green in.
+    for (bool sprite : {false, true}) {
+        for (bool byGoto : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "sprite " << sprite << " goto " << byGoto);
+            swf::Movie movie(100, 100);
+            defineSquares(movie);
+            swf::Timeline red;
+            red.placeObject(1, 1).showFrame();
+            movie.defineSprite(10, red);
+            movie.placeObject(1, sprite ? 10 : 1).showFrame();
+            swf::Place swap;
+            swap.move = true;
+            swap.character = 2;
+            movie.place(swap).showFrame();
+            movie.showFrame();
+            Player player;
+            ASSERT_EQ(player.load(movie.finish()), LoadResult::Ok);
+            player.step();
+            player.step();
+            EXPECT_TRUE(near(render(player, 100, 100).at(10, 10), kGreen));
+            if (byGoto)
+                player.gotoFrame(0);
+            else
+                player.step();
+            ASSERT_EQ(player.currentFrame(), 0);
+            EXPECT_TRUE(near(render(player, 100, 100).at(10, 10), kRed)) << render(player, 100, 100).at(10, 10);
+            player.step();
+            EXPECT_TRUE(near(render(player, 100, 100).at(10, 10), kGreen));
+        }
+    }
+}
+
+TEST(TimelineTest, APlaceWithoutMoveAtATakenDepthKeepsBothTheEarlierOnTop)
+{
+    swf::Movie movie(100, 100);
+    defineSquares(movie);
+    swf::Timeline green;
+    green.placeObject(1, 2).showFrame();
+    movie.defineSprite(10, green);
+    movie.placeObject(1, 1, swf::Matrix::translate(px(10), px(10)));
+    movie.placeObject(1, 3, swf::Matrix::translate(px(20), px(20)));
+    // A clip is not made there at all.
+    movie.placeObject(1, 10, swf::Matrix::translate(px(60), px(60)));
+    movie.showFrame();
+    movie.remove(1).showFrame();
+    Player player;
+    std::vector<std::string> traces;
+    player.setTraceHandler([&traces](std::string_view line) { traces.emplace_back(line); });
+    ASSERT_EQ(player.load(movie.finish()), LoadResult::Ok);
+    player.pause();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Image image = render(player, 100, 100);
+        EXPECT_TRUE(near(image.at(15, 15), kRed)) << image.at(15, 15);
+        EXPECT_TRUE(near(image.at(25, 25), kRed)) << image.at(25, 25);
+        EXPECT_TRUE(near(image.at(35, 35), kBlue)) << image.at(35, 35);
+        EXPECT_TRUE(near(image.at(65, 65), kWhite)) << image.at(65, 65);
+        // The removal takes the depth with all it holds.
+        player.gotoFrame(1);
+        image = render(player, 100, 100);
+        EXPECT_TRUE(near(image.at(15, 15), kWhite)) << image.at(15, 15);
+        EXPECT_TRUE(near(image.at(35, 35), kWhite)) << image.at(35, 35);
+        player.gotoFrame(0);
+    }
+    // Each time the frame is built.
+    EXPECT_EQ(traces, std::vector<std::string>(3, "Warning: Failed to place object at depth 1."));
+}
+
 TEST(TimelineTest, GotoFrameIsClampedAndKeepsThePlayingState)
 {
     Player player;
