@@ -14,7 +14,7 @@ namespace {
 void tellFocusAndListeners(MovieHost& host, std::string_view message)
 {
     // A focused text field hears its keys as text only.
-    if (Object* focus = host.selection().focus(); focus && !focusedField(host))
+    if (Object* focus = host.selection().focus(); focus && host.selection().keysReachFocus() && !focusedField(host))
         callEventHandler(host.machine(), focus, message);
     broadcastEvent(host.machine(), host.keys().object(), message);
 }
@@ -36,7 +36,9 @@ void moveFocus(MovieHost& host, bool backwards)
 void pressFocus(MovieHost& host, RunContext& context)
 {
     Object* focus = host.selection().focus();
-    if (!focus || focusedField(host) || !host.selection().focusRectShown() || !canTakeFocus(host, focus))
+    const SelectionObject& selection = host.selection();
+    if (!focus || !selection.keysReachFocus() || focusedField(host) || !selection.focusRectShown() ||
+        !canTakeFocus(host, focus))
         return;
     const auto clip = host.clipOf(focus);
     if (clip)
@@ -81,9 +83,11 @@ void keyboardLost(MovieHost& host)
     host.selection().setFocus(host, nullptr, SelectionObject::Shown::Now);
 }
 
-void pointerMoved(MovieHost& host)
+void mouseMoved(MovieHost& host, bool went)
 {
-    host.selection().pointerMoved(host);
+    host.selection().mouseStirred();
+    if (went)
+        host.selection().pointerMoved(host);
 }
 
 void characterTyped(MovieHost& host, RunContext& context, Playhead& root, char32_t character)
