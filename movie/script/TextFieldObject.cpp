@@ -196,7 +196,11 @@ bool TextFieldObject::setVirtual(Machine& machine, const String* name, const Val
     if (!entry || !text || !property)
         return false;
     switch (*property) {
-    case DisplayProperty::Visible: entry->visible = machine.toBoolean(value); return true;
+    case DisplayProperty::Visible:
+        entry->visible = machine.toBoolean(value);
+        // A hidden field loses the focus at once, as a hidden clip does.
+        host_.selection().forgetHidden(host_);
+        return true;
     case DisplayProperty::Name: entry->name = machine.toStdString(value); return true;
     default: break;
     }
