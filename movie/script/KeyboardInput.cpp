@@ -2,6 +2,7 @@
 
 #include "movie/display/FocusedButton.h"
 #include "movie/display/KeyPress.h"
+#include "movie/script/DisplayProperties.h"
 #include "movie/script/EventCalls.h"
 #include "movie/script/MovieHost.h"
 #include "movie/script/TabOrder.h"
@@ -36,11 +37,11 @@ void moveFocus(MovieHost& host, bool backwards)
 void pressFocus(MovieHost& host, RunContext& context)
 {
     Object* focus = host.selection().focus();
-    const SelectionObject& selection = host.selection();
-    if (!focus || !selection.keysReachFocus() || focusedField(host) || !selection.focusRectShown() ||
-        !canTakeFocus(host, focus))
+    if (!focus || !host.selection().keysReachFocus() || focusedField(host) || !canTakeFocus(host, focus))
         return;
     const auto clip = host.clipOf(focus);
+    if (!focusRectShown(host, clip ? ownInstance(*clip) : nullptr))
+        return;
     if (clip)
         runButtonCondition(context, *clip, kOverUpToOverDown);
     callEventHandler(host.machine(), focus, "onPress");

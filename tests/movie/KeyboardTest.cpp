@@ -174,24 +174,63 @@ TEST(KeyboardTest, AFocusedClipLosesTheFocusWhenHiddenOrRemoved)
     EXPECT_EQ(run.take(), "null>_level0.a,_level0.a>null,null>_level0.a,_level0.a>null,");
 }
 
-// Enter and Space click the focused clip that acts as a button, unless _focusrect hides the focus.
+// Enter and Space click the focused clip that acts as a button, unless _focusrect hides the
+// focus: the clip's own setting from version 6, else the movie's.
 TEST(KeyboardTest, EnterAndSpaceClickTheFocusWhileTheFocusRectangleShows)
 {
-    for (const bool shown : {true, false}) {
-        SCOPED_TRACE(shown);
+    struct Case {
+        std::optional<bool> movie;
+        std::optional<bool> own;
+        bool clicks;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, true}, {false, std::nullopt, false}, {std::nullopt, false, false},
+        {false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.movie.value_or(true) << c.own.value_or(true));
         swf::Movie movie(100, 100, 12, 6);
         movie.defineSprite(2, swf::Timeline().showFrame());
         movie.place({.depth = 1, .character = 2, .name = std::string("a")});
         Bytecode code;
         for (const char* handler : {"onPress", "onRelease"})
             code.get("a").push(handler).defineFunction("", {}, Bytecode().push(handler).op(kTrace)).op(swf::kActionSetMember);
-        code.set("_focusrect", Bytecode().pushBool(shown));
+        if (c.movie)
+            code.set("_focusrect", Bytecode().pushBool(*c.movie));
+        if (c.own)
+            code.get("a").push("_focusrect").pushBool(*c.own).op(swf::kActionSetMember);
         swf::script(movie, code.op(swf::kActionStop)).showFrame();
         Traced run(movie);
         run.player->keyDown(KeyCode::Tab);
         run.player->keyDown(KeyCode::Enter);
         run.player->keyDown(KeyCode::Space);
-        EXPECT_EQ(run.take(), shown ? "onPress,onRelease,onPress,onRelease," : "");
+        EXPECT_EQ(run.take(), c.clicks ? "onPress,onRelease,onPress,onRelease," : "");
+    }
+}
+
+// Once the mouse reports a move, even to where the pointer already is, the focus hears no
+// keys and they click it no more, until the focus is given again.
+TEST(KeyboardTest, AMouseMoveTakesTheKeysOffTheFocusUntilItIsGivenAgain)
+{
+    swf::Movie movie(100, 100, 12, 6);
+    movie.defineSprite(2, swf::Timeline().showFrame());
+    movie.place({.depth = 1, .character = 2, .name = std::string("a")});
+    Bytecode code;
+    for (const char* handler : {"onKeyDown", "onPress", "onMouseMove"})
+        code.get("a").push(handler).defineFunction("", {}, Bytecode().push(handler).op(kTrace)).op(swf::kActionSetMember);
+    swf::script(movie, code.op(swf::kActionStop)).showFrame();
+    Traced run(movie);
+    run.player->keyDown(KeyCode::Tab);
+    run.player->keyDown(KeyCode::Enter);
+    EXPECT_EQ(run.take(), "onKeyDown,onPress,");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        run.player->mouseMove(50, 50);
+        run.player->keyDown(KeyCode::Enter);
+        EXPECT_EQ(run.take(), "onMouseMove,");
+        run.player->keyDown(KeyCode::Tab);
+        run.player->keyDown(KeyCode::Enter);
+        EXPECT_EQ(run.take(), "onKeyDown,onPress,");
     }
 }
 
