@@ -12,6 +12,7 @@
 #include "movie/display/Playhead.h"
 #include "movie/script/DisplayProperties.h"
 #include "movie/script/MovieHost.h"
+#include "movie/script/NativeAccessors.h"
 #include "movie/script/TextFieldObject.h"
 #include "movie/script/TextFields.h"
 
@@ -210,6 +211,18 @@ std::shared_ptr<Playhead> ownClipOnStage(Object* object)
     if (object && object->kind() == ObjectKind::Clip)
         return static_cast<ClipObject*>(object)->current();
     return nullptr;
+}
+
+std::optional<std::int32_t> tabIndexFrom(Machine& machine, const Value& value)
+{
+    if (value.isNullish())
+        return std::nullopt;
+    return roundToInt32(machine.toNumber(value));
+}
+
+Value tabIndexValue(std::optional<std::int32_t> index)
+{
+    return index ? Value(*index) : Value();
 }
 
 bool focusOnStage(Object* object)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace movie {
 class Playhead;
@@ -8,8 +10,10 @@ class Playhead;
 
 namespace movie::script {
 
+class Machine;
 class MovieHost;
 class Object;
+class Value;
 
 // The clip or button instance a focusable object stands for while it is on the stage, or null.
 std::shared_ptr<Playhead> ownClipOnStage(Object* object);
@@ -18,6 +22,11 @@ std::shared_ptr<Playhead> ownClipOnStage(Object* object);
 bool focusOnStage(Object* object);
 // The clip that is, or whose display list holds, a focused object; null once it left.
 std::shared_ptr<Playhead> clipHoldingFocus(MovieHost& host, Object* object);
+
+// tabIndex as a clip or a button keeps it: unset (undefined) for null and undefined, else a
+// 32-bit integer, what does not fit being the lowest.
+std::optional<std::int32_t> tabIndexFrom(Machine& machine, const Value& value);
+Value tabIndexValue(std::optional<std::int32_t> index);
 
 // Whether Selection.setFocus may give the keyboard's focus to `object`: a button or a text
 // field on the stage, or a clip other than the root whose focusEnabled is true or that acts
