@@ -106,8 +106,8 @@ public:
             // Before version 6 a button is no object: the clip of its instance stands for it.
             if (button && (!object || object->kind() != ObjectKind::Button))
                 object = host_.objectOf(*clip);
-            if (isStop(object, button))
-                stops.push_back({object, cornerOnStage(host_, *clip), indexOf(object)});
+            if (const std::int32_t index = indexOf(object); isStop(object, button, index))
+                stops.push_back({object, cornerOnStage(host_, *clip), index});
             if (!button && tabsInside(object))
                 collect(*clip, nesting + 1);
         }
@@ -140,12 +140,13 @@ private:
         return std::get_if<ButtonDefinition>(host_.movie().character(instance.characterId)) != nullptr;
     }
 
-    bool isStop(Object* object, bool button)
+    bool isStop(Object* object, bool button, std::int32_t index)
     {
         const Value enabled = machine_.get(object, "tabEnabled");
         if (!enabled.isUndefined())
             return machine_.toBoolean(enabled);
-        return button || actsAsButton(machine_, object);
+        // A tabIndex alone puts a clip in the order.
+        return button || index != -1 || actsAsButton(machine_, object);
     }
 
     bool tabsInside(Object* clip)

@@ -35,7 +35,7 @@ bool canTakeFocus(MovieHost& host, Object* object);
 
 // Where Tab (Shift+Tab: `backwards`) moves the focus from `current` (null: from nowhere).
 // The stops are the visible buttons and clips whose tabEnabled is true, or while it is unset
-// the buttons and the clips that act as buttons, and the input fields whose tabEnabled is not
+// the buttons and the clips that act as buttons or have a tabIndex, and the input fields whose tabEnabled is not
 // false, outside clips whose tabChildren is false. When any stop has a tabIndex, only those
 // with one count, in the order of their indices (ties in the order of the display);
 // otherwise stops go by the top left corner of their boxes on the stage, rows first, and of
