@@ -85,6 +85,13 @@ class TabStops {
 public:
     explicit TabStops(MovieHost& host) : host_(host), machine_(host.machine()) {}
 
+    // The stops of the whole movie, none when the root's tabChildren is false.
+    void collectAll(Playhead& root)
+    {
+        if (tabsInside(host_.objectOf(root)))
+            collect(root, 0);
+    }
+
     void collect(Playhead& parent, int nesting)
     {
         if (nesting >= kMaxNesting)
@@ -259,7 +266,7 @@ Object* nextTabStop(MovieHost& host, Object* current, bool backwards)
     if (!root)
         return nullptr;
     TabStops found(host);
-    found.collect(*root, 0);
+    found.collectAll(*root);
     auto& stops = found.stops;
     const bool custom = std::any_of(stops.begin(), stops.end(), [](const TabStop& stop) { return stop.index != -1; });
     if (custom)

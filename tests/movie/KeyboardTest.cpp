@@ -130,6 +130,41 @@ TEST(KeyboardTest, TabMovesTheFocusRowByRowAndShiftTabGoesBack)
     EXPECT_EQ(run.take(), "_level0.c,_level0.a,");
 }
 
+// Which clips Tab visits: a tabIndex alone makes a plain clip a stop (tabEnabled false
+// still keeps it out), and the root's tabChildren false leaves no stop at all.
+TEST(KeyboardTest, TabVisitsClipsWithATabIndexUnlessTheRootHidesItsChildren)
+{
+    struct Case {
+        // A property set false before Tab is pressed, if any.
+        std::optional<std::pair<const char*, const char*>> unset;
+        const char* visits;
+    };
+    const Case cases[] = {
+        {std::nullopt, "_level0.b,_level0.a,_level0.b,"},
+        {std::pair("b", "tabEnabled"), "_level0.a,"},
+        {std::pair("_root", "tabChildren"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visits);
+        swf::Movie movie(100, 100, 12, 6);
+        movie.defineSprite(2, swf::Timeline().showFrame());
+        movie.place({.depth = 1, .character = 2, .name = std::string("a")});
+        movie.place({.depth = 2, .character = 2, .name = std::string("b")});
+        Bytecode code;
+        code.get("a").push("tabIndex").push(2).op(swf::kActionSetMember);
+        code.get("b").push("tabIndex").push(1).op(swf::kActionSetMember);
+        if (c.unset)
+            code.get(c.unset->first).push(c.unset->second).pushBool(false).op(swf::kActionSetMember);
+        const Handler onSetFocus{"onSetFocus", Bytecode().get("newFocus").op(kTrace), {"oldFocus", "newFocus"}};
+        code.append(listener("Selection", {onSetFocus}));
+        swf::script(movie, code.op(swf::kActionStop)).showFrame();
+        Traced run(movie);
+        for (int i = 0; i < 3; ++i)
+            run.player->keyDown(KeyCode::Tab);
+        EXPECT_EQ(run.take(), c.visits);
+    }
+}
+
 // A script's focus shows as a roll over once its scripts are done, each call moving it even
 // to the focus again; moving the pointer takes it away, without taking the focus.
 TEST(KeyboardTest, AFocusAScriptGivesShowsAfterItsScriptsAndGoesWhenThePointerMoves)
