@@ -59,13 +59,14 @@ double pointerIn(MovieHost& host, const Playhead& clip, bool x)
     return std::round(x ? local.x : local.y) / 20;
 }
 
-// The size of what the clip shows, in pixels of its parent.
+// The size of what the clip shows, in pixels of its parent: its box there has whole twips.
 double extent(MovieHost& host, Playhead& clip, const Instance* instance, bool width)
 {
     const auto box = contentBounds(host.movie(), clip, instance ? instance->matrix : Matrix{});
     if (!box)
         return 0;
-    return (width ? box->xMax - box->xMin : box->yMax - box->yMin) / 20;
+    const double size = width ? std::round(box->xMax) - std::round(box->xMin) : std::round(box->yMax) - std::round(box->yMin);
+    return size / 20;
 }
 
 Value geometry(MovieHost& host, Playhead& clip, const Instance* instance, DisplayProperty property)
