@@ -400,7 +400,7 @@ bool Player::mouseMove(int x, int y)
 {
     // The pointer stands for the centre of its pixel.
     const Point point{x + 0.5, y + 0.5};
-    // Clips hear of a move only when the pointer really went somewhere.
+    // Clips hear of every move the mouse reports; buttons only of one that went somewhere.
     const bool moved = !lastPointer_ || lastPointer_->x != point.x || lastPointer_->y != point.y;
     lastPointer_ = point;
     if (Matrix fromDevice; main_ && toDevice().invert(fromDevice)) {
@@ -408,10 +408,9 @@ bool Player::mouseMove(int x, int y)
         context_->stageToDevice = toDevice();
     }
     return mouseEvent([&](RunContext& context, Playhead& root, const Matrix& toDevice) {
-        if (moved)
-            script::pointerMoved(*scripts_);
+        script::mouseMoved(*scripts_, moved);
         return buttons_.move(context, root, toDevice, point);
-    }, moved ? ClipEvent::MouseMove : 0);
+    }, ClipEvent::MouseMove);
 }
 
 bool Player::mouseDown()

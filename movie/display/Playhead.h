@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -133,6 +134,8 @@ struct Instance {
     std::string name;
     std::uint16_t clipDepth = 0;
     bool visible = true;
+    // Whether the focus on it shows a rectangle; unset follows the movie's _focusrect.
+    std::optional<bool> focusRect;
     // Once a script moved or recoloured it, the timeline no longer does.
     bool scripted = false;
     // Made by a script (an empty clip, a duplicate): the timeline neither places nor removes it.

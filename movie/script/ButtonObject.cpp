@@ -7,6 +7,8 @@
 #include "movie/script/DisplayProperties.h"
 #include "movie/script/Machine.h"
 #include "movie/script/MovieHost.h"
+#include "movie/script/NativeAccessors.h"
+#include "movie/script/TabOrder.h"
 
 namespace movie::script {
 
@@ -41,12 +43,16 @@ bool isParentName(const Machine& machine, const String* name)
            });
 }
 
-Value getDepth(Call& call)
+ButtonObject* buttonOf(Call& call)
 {
     Object* self = call.self.asObject();
-    if (!self || self->kind() != ObjectKind::Button)
-        return {};
-    const auto button = static_cast<ButtonObject*>(self)->playhead();
+    return self && self->kind() == ObjectKind::Button ? static_cast<ButtonObject*>(self) : nullptr;
+}
+
+Value getDepth(Call& call)
+{
+    const ButtonObject* self = buttonOf(call);
+    const auto button = self ? self->playhead() : nullptr;
     const auto parent = button ? button->parent() : nullptr;
     if (!parent)
         return {};
@@ -55,6 +61,21 @@ Value getDepth(Call& call)
             return depth - kScriptDepthOrigin;
     return {};
 }
+
+Value getTabIndex(Call& call)
+{
+    const ButtonObject* button = buttonOf(call);
+    return button ? tabIndexValue(button->tabIndex) : Value();
+}
+
+Value setTabIndex(Call& call)
+{
+    if (ButtonObject* button = buttonOf(call))
+        button->tabIndex = tabIndexFrom(call.machine, call.arg(0));
+    return {};
+}
+
+constexpr NativeAccessor kAccessors[] = {{"tabIndex", getTabIndex, setTabIndex}};
 
 Value construct(Call&)
 {
@@ -126,6 +147,7 @@ void ButtonObjects::install(Machine& machine)
     prototype_->put(machine.atom("useHandCursor"), true);
     prototype_->put(machine.atom("enabled"), true);
     machine.defineMethod(prototype_, "getDepth", getDepth, 0);
+    defineAccessors(machine, prototype_, kAccessors);
     Function* constructor = machine.newNative(construct);
     constructor->put(machine.atom("prototype"), prototype_, DontEnum | DontDelete);
     prototype_->put(machine.atom("constructor"), constructor, DontEnum);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "movie/script/Object.h"
@@ -24,6 +26,9 @@ public:
     std::shared_ptr<Playhead> playhead() const;
     bool alive() const { return !playhead_.expired(); }
     bool isFor(const Playhead& clip) const { return playhead_.lock().get() == &clip; }
+
+    // Button.prototype's accessor, which for-in lists, reads and sets it.
+    std::optional<std::int32_t> tabIndex;
 
     bool getVirtual(Machine& machine, const String* name, Value& out) override;
     bool setVirtual(Machine& machine, const String* name, const Value& value) override;

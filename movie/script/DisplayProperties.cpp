@@ -59,13 +59,14 @@ double pointerIn(MovieHost& host, const Playhead& clip, bool x)
     return std::round(x ? local.x : local.y) / 20;
 }
 
-// The size of what the clip shows, in pixels of its parent.
+// The size of what the clip shows, in pixels of its parent: its box there has whole twips.
 double extent(MovieHost& host, Playhead& clip, const Instance* instance, bool width)
 {
     const auto box = contentBounds(host.movie(), clip, instance ? instance->matrix : Matrix{});
     if (!box)
         return 0;
-    return (width ? box->xMax - box->xMin : box->yMax - box->yMin) / 20;
+    const double size = width ? std::round(box->xMax) - std::round(box->xMin) : std::round(box->yMax) - std::round(box->yMin);
+    return size / 20;
 }
 
 Value geometry(MovieHost& host, Playhead& clip, const Instance* instance, DisplayProperty property)
@@ -154,19 +155,31 @@ std::optional<DisplayProperty> displayPropertyByName(std::string_view name)
     return std::nullopt;
 }
 
-namespace {
-
-// The movie's setting, which version 5 clips share; later clips would have their own, which
-// nothing keeps yet, so they read as unset.
-Value focusRectOf(MovieHost& host, const Playhead& clip)
+Value focusRectOf(MovieHost& host, const Instance* instance)
 {
     const int version = host.machine().version();
-    if (clip.parent() && version >= 6)
-        return Value::null();
+    if (instance && version >= 6)
+        return instance->focusRect ? Value(*instance->focusRect) : Value::null();
     const bool shown = host.selection().focusRectShown();
     return version < 6 ? Value(shown ? 1 : 0) : Value(shown);
 }
 
+void setFocusRectOf(MovieHost& host, Instance* instance, const Value& value)
+{
+    Machine& machine = host.machine();
+    if (!instance || machine.version() < 6)
+        host.selection().setFocusRect(value);
+    else if (value.isNullish())
+        instance->focusRect.reset();
+    else
+        instance->focusRect = machine.toBoolean(value);
+}
+
+bool focusRectShown(MovieHost& host, const Instance* instance)
+{
+    if (instance && instance->focusRect && host.machine().version() >= 6)
+        return *instance->focusRect;
+    return host.selection().focusRectShown();
 }
 
 Value getDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty property)
@@ -192,7 +205,7 @@ Value getDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty proper
     }
     case DisplayProperty::Url: return machine.string(host.urlOf(clip));
     case DisplayProperty::HighQuality: return 1;
-    case DisplayProperty::FocusRect: return focusRectOf(host, clip);
+    case DisplayProperty::FocusRect: return focusRectOf(host, instance);
     case DisplayProperty::SoundBufTime: return 5;
     case DisplayProperty::Quality: return machine.string("HIGH");
     case DisplayProperty::XMouse:
@@ -204,12 +217,13 @@ Value getDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty proper
 void setDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty property, const Value& value)
 {
     Machine& machine = host.machine();
-    // The main timeline's is the movie's own, which version 5 clips share.
-    if (property == DisplayProperty::FocusRect && (!clip.parent() || machine.version() < 6)) {
-        host.selection().setFocusRect(value);
+    Instance* instance = ownInstance(clip);
+    if (property == DisplayProperty::FocusRect) {
+        // A clip gone from its parent has no setting of its own left to change.
+        if (instance || !clip.parent())
+            setFocusRectOf(host, instance, value);
         return;
     }
-    Instance* instance = ownInstance(clip);
     if (!instance)
         return;
     switch (property) {

@@ -71,6 +71,13 @@ struct Decomposed {
 Value getDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty property);
 // Where the clip's parent placed it (its matrix and colours); null for the root.
 Instance* ownInstance(Playhead& clip);
+// _focusrect of what `instance` placed (a clip, button or text field; null for the root). Up
+// to version 5 every one reads and sets the movie's own; later each has its own, unset
+// (null) until a script gives it one, which null and undefined take away again.
+Value focusRectOf(MovieHost& host, const Instance* instance);
+void setFocusRectOf(MovieHost& host, Instance* instance, const Value& value);
+// Whether the focus on what `instance` placed shows a rectangle, which lets the keyboard click it.
+bool focusRectShown(MovieHost& host, const Instance* instance);
 // Geometry and colour set here stop following the timeline (Instance::scripted).
 void setDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty property, const Value& value);
 

@@ -2,6 +2,7 @@
 
 #include "movie/display/FocusedButton.h"
 #include "movie/display/KeyPress.h"
+#include "movie/script/DisplayProperties.h"
 #include "movie/script/EventCalls.h"
 #include "movie/script/MovieHost.h"
 #include "movie/script/TabOrder.h"
@@ -14,7 +15,7 @@ namespace {
 void tellFocusAndListeners(MovieHost& host, std::string_view message)
 {
     // A focused text field hears its keys as text only.
-    if (Object* focus = host.selection().focus(); focus && !focusedField(host))
+    if (Object* focus = host.selection().focus(); focus && host.selection().keysReachFocus() && !focusedField(host))
         callEventHandler(host.machine(), focus, message);
     broadcastEvent(host.machine(), host.keys().object(), message);
 }
@@ -36,9 +37,11 @@ void moveFocus(MovieHost& host, bool backwards)
 void pressFocus(MovieHost& host, RunContext& context)
 {
     Object* focus = host.selection().focus();
-    if (!focus || focusedField(host) || !host.selection().focusRectShown() || !canTakeFocus(host, focus))
+    if (!focus || !host.selection().keysReachFocus() || focusedField(host) || !canTakeFocus(host, focus))
         return;
     const auto clip = host.clipOf(focus);
+    if (!focusRectShown(host, clip ? ownInstance(*clip) : nullptr))
+        return;
     if (clip)
         runButtonCondition(context, *clip, kOverUpToOverDown);
     callEventHandler(host.machine(), focus, "onPress");
@@ -81,9 +84,11 @@ void keyboardLost(MovieHost& host)
     host.selection().setFocus(host, nullptr, SelectionObject::Shown::Now);
 }
 
-void pointerMoved(MovieHost& host)
+void mouseMoved(MovieHost& host, bool went)
 {
-    host.selection().pointerMoved(host);
+    host.selection().mouseStirred();
+    if (went)
+        host.selection().pointerMoved(host);
 }
 
 void characterTyped(MovieHost& host, RunContext& context, Playhead& root, char32_t character)

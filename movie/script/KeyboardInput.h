@@ -24,7 +24,8 @@ void keyUp(MovieHost& host, RunContext& context, Playhead& root, int code);
 void characterTyped(MovieHost& host, RunContext& context, Playhead& root, char32_t character);
 // The window lost the keyboard: no key is held any more, and the focus goes.
 void keyboardLost(MovieHost& host);
-// The pointer moved: the focus no longer shows as if the pointer were over it.
-void pointerMoved(MovieHost& host);
+// The mouse reported a move (`went`: to somewhere else). Keys no longer reach the focus; one
+// that went somewhere else also ends the focus showing as if the pointer were over it.
+void mouseMoved(MovieHost& host, bool went);
 
 }

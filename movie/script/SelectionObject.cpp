@@ -154,6 +154,7 @@ void SelectionObject::setFocus(MovieHost& host, Object* next, Shown shown)
 {
     Object* previous = focus();
     focus_ = next;
+    keysReachFocus_ = true;
     // A field given the focus has all its text selected.
     if (TextFieldObject* field = focusedField(host)) {
         field->selection.select(0, field->field()->text().size());

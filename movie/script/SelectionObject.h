@@ -30,8 +30,12 @@ public:
     // Gives the focus to `next` (null for none) and shows it. A change then tells the old
     // focus onKillFocus(next), the new one onSetFocus(old), then the listeners.
     void setFocus(MovieHost& host, Object* next, Shown shown);
-    // The pointer moved: a focus shown is shown no more.
+    // The pointer went somewhere else: a focus shown is shown no more.
     void pointerMoved(MovieHost& host);
+    // Any report of the mouse moving, even to where it was, takes the keys' attention off the
+    // focus until the focus is given again: the focus no longer hears keys nor is clicked by them.
+    void mouseStirred() { keysReachFocus_ = false; }
+    bool keysReachFocus() const { return keysReachFocus_; }
     // A focus that left the stage or was hidden goes, as if a script had taken it away.
     void forgetHidden(MovieHost& host);
     // So does a focus in `clip` (or `clip` itself), which is about to leave the stage.
@@ -57,6 +61,7 @@ private:
     Object* object_ = nullptr;
     Object* focus_ = nullptr;
     bool highlighted_ = false;
+    bool keysReachFocus_ = true;
     std::vector<Highlight> pending_;
     bool focusRect_ = true;
 };

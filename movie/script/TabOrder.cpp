@@ -12,6 +12,7 @@
 #include "movie/display/Playhead.h"
 #include "movie/script/DisplayProperties.h"
 #include "movie/script/MovieHost.h"
+#include "movie/script/NativeAccessors.h"
 #include "movie/script/TextFieldObject.h"
 #include "movie/script/TextFields.h"
 
@@ -84,6 +85,13 @@ class TabStops {
 public:
     explicit TabStops(MovieHost& host) : host_(host), machine_(host.machine()) {}
 
+    // The stops of the whole movie, none when the root's tabChildren is false.
+    void collectAll(Playhead& root)
+    {
+        if (tabsInside(host_.objectOf(root)))
+            collect(root, 0);
+    }
+
     void collect(Playhead& parent, int nesting)
     {
         if (nesting >= kMaxNesting)
@@ -105,8 +113,8 @@ public:
             // Before version 6 a button is no object: the clip of its instance stands for it.
             if (button && (!object || object->kind() != ObjectKind::Button))
                 object = host_.objectOf(*clip);
-            if (isStop(object, button))
-                stops.push_back({object, cornerOnStage(host_, *clip), indexOf(object)});
+            if (const std::int32_t index = indexOf(object); isStop(object, button, index))
+                stops.push_back({object, cornerOnStage(host_, *clip), index});
             if (!button && tabsInside(object))
                 collect(*clip, nesting + 1);
         }
@@ -139,12 +147,13 @@ private:
         return std::get_if<ButtonDefinition>(host_.movie().character(instance.characterId)) != nullptr;
     }
 
-    bool isStop(Object* object, bool button)
+    bool isStop(Object* object, bool button, std::int32_t index)
     {
         const Value enabled = machine_.get(object, "tabEnabled");
         if (!enabled.isUndefined())
             return machine_.toBoolean(enabled);
-        return button || actsAsButton(machine_, object);
+        // A tabIndex alone puts a clip in the order.
+        return button || index != -1 || actsAsButton(machine_, object);
     }
 
     bool tabsInside(Object* clip)
@@ -212,6 +221,18 @@ std::shared_ptr<Playhead> ownClipOnStage(Object* object)
     return nullptr;
 }
 
+std::optional<std::int32_t> tabIndexFrom(Machine& machine, const Value& value)
+{
+    if (value.isNullish())
+        return std::nullopt;
+    return roundToInt32(machine.toNumber(value));
+}
+
+Value tabIndexValue(std::optional<std::int32_t> index)
+{
+    return index ? Value(*index) : Value();
+}
+
 bool focusOnStage(Object* object)
 {
     if (const TextFieldObject* field = asTextField(object))
@@ -245,7 +266,7 @@ Object* nextTabStop(MovieHost& host, Object* current, bool backwards)
     if (!root)
         return nullptr;
     TabStops found(host);
-    found.collect(*root, 0);
+    found.collectAll(*root);
     auto& stops = found.stops;
     const bool custom = std::any_of(stops.begin(), stops.end(), [](const TabStop& stop) { return stop.index != -1; });
     if (custom)

@@ -195,6 +195,7 @@ bool TextFieldObject::getVirtual(Machine& machine, const String* name, Value& ou
     switch (*property) {
     case DisplayProperty::Alpha: out = entry->colorTransform.mulA * 100.0 / 256; return true;
     case DisplayProperty::Visible: out = entry->visible; return true;
+    case DisplayProperty::FocusRect: out = focusRectOf(host_, entry); return true;
     case DisplayProperty::Name: out = machine.string(entry->name); return true;
     case DisplayProperty::Target:
         out = machine.string(host_.targetPath(this, true));
@@ -211,7 +212,12 @@ bool TextFieldObject::setVirtual(Machine& machine, const String* name, const Val
     if (!entry || !text || !property)
         return false;
     switch (*property) {
-    case DisplayProperty::Visible: entry->visible = machine.toBoolean(value); return true;
+    case DisplayProperty::Visible:
+        entry->visible = machine.toBoolean(value);
+        // A hidden field loses the focus at once, as a hidden clip does.
+        host_.selection().forgetHidden(host_);
+        return true;
+    case DisplayProperty::FocusRect: setFocusRectOf(host_, entry, value); return true;
     case DisplayProperty::Name: entry->name = machine.toStdString(value); return true;
     default: break;
     }

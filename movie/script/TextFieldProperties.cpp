@@ -86,6 +86,16 @@ Value getFilters(Call& call)
     return object->filters.isObject() ? object->filters : Value(call.machine.newArray());
 }
 
+// Unlike a clip's, a field's is unsigned: -1 reads back as 4294967295.
+Value setTabIndex(Call& call)
+{
+    if (TextFieldObject* object = fieldObjectOf(call)) {
+        const Value index = call.arg(0);
+        object->tabIndex = index.isNullish() ? Value() : Value(static_cast<double>(toUint32(call.machine.toNumber(index))));
+    }
+    return {};
+}
+
 // Only an object (not a clip) is a style sheet; anything else takes it away.
 Value setStyleSheet(Call& call)
 {
@@ -415,7 +425,7 @@ const NativeAccessor kAccessors[] = {
     {"type", getType, setType},
     {"text", getText, setText},
     {"autoSize", getAutoSize, setAutoSize},
-    {"tabIndex", getKept<&TextFieldObject::tabIndex>, setKept<&TextFieldObject::tabIndex>},
+    {"tabIndex", getKept<&TextFieldObject::tabIndex>, setTabIndex},
     {"textColor", getTextColor, setTextColor},
     {"backgroundColor", getColor<&EditText::backgroundColor>, setColor<&EditText::backgroundColor>},
     {"borderColor", getColor<&EditText::borderColor>, setColor<&EditText::borderColor>},

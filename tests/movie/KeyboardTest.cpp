@@ -130,6 +130,41 @@ TEST(KeyboardTest, TabMovesTheFocusRowByRowAndShiftTabGoesBack)
     EXPECT_EQ(run.take(), "_level0.c,_level0.a,");
 }
 
+// Which clips Tab visits: a tabIndex alone makes a plain clip a stop (tabEnabled false
+// still keeps it out), and the root's tabChildren false leaves no stop at all.
+TEST(KeyboardTest, TabVisitsClipsWithATabIndexUnlessTheRootHidesItsChildren)
+{
+    struct Case {
+        // A property set false before Tab is pressed, if any.
+        std::optional<std::pair<const char*, const char*>> unset;
+        const char* visits;
+    };
+    const Case cases[] = {
+        {std::nullopt, "_level0.b,_level0.a,_level0.b,"},
+        {std::pair("b", "tabEnabled"), "_level0.a,"},
+        {std::pair("_root", "tabChildren"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visits);
+        swf::Movie movie(100, 100, 12, 6);
+        movie.defineSprite(2, swf::Timeline().showFrame());
+        movie.place({.depth = 1, .character = 2, .name = std::string("a")});
+        movie.place({.depth = 2, .character = 2, .name = std::string("b")});
+        Bytecode code;
+        code.get("a").push("tabIndex").push(2).op(swf::kActionSetMember);
+        code.get("b").push("tabIndex").push(1).op(swf::kActionSetMember);
+        if (c.unset)
+            code.get(c.unset->first).push(c.unset->second).pushBool(false).op(swf::kActionSetMember);
+        const Handler onSetFocus{"onSetFocus", Bytecode().get("newFocus").op(kTrace), {"oldFocus", "newFocus"}};
+        code.append(listener("Selection", {onSetFocus}));
+        swf::script(movie, code.op(swf::kActionStop)).showFrame();
+        Traced run(movie);
+        for (int i = 0; i < 3; ++i)
+            run.player->keyDown(KeyCode::Tab);
+        EXPECT_EQ(run.take(), c.visits);
+    }
+}
+
 // A script's focus shows as a roll over once its scripts are done, each call moving it even
 // to the focus again; moving the pointer takes it away, without taking the focus.
 TEST(KeyboardTest, AFocusAScriptGivesShowsAfterItsScriptsAndGoesWhenThePointerMoves)
@@ -174,24 +209,63 @@ TEST(KeyboardTest, AFocusedClipLosesTheFocusWhenHiddenOrRemoved)
     EXPECT_EQ(run.take(), "null>_level0.a,_level0.a>null,null>_level0.a,_level0.a>null,");
 }
 
-// Enter and Space click the focused clip that acts as a button, unless _focusrect hides the focus.
+// Enter and Space click the focused clip that acts as a button, unless _focusrect hides the
+// focus: the clip's own setting from version 6, else the movie's.
 TEST(KeyboardTest, EnterAndSpaceClickTheFocusWhileTheFocusRectangleShows)
 {
-    for (const bool shown : {true, false}) {
-        SCOPED_TRACE(shown);
+    struct Case {
+        std::optional<bool> movie;
+        std::optional<bool> own;
+        bool clicks;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, true}, {false, std::nullopt, false}, {std::nullopt, false, false},
+        {false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.movie.value_or(true) << c.own.value_or(true));
         swf::Movie movie(100, 100, 12, 6);
         movie.defineSprite(2, swf::Timeline().showFrame());
         movie.place({.depth = 1, .character = 2, .name = std::string("a")});
         Bytecode code;
         for (const char* handler : {"onPress", "onRelease"})
             code.get("a").push(handler).defineFunction("", {}, Bytecode().push(handler).op(kTrace)).op(swf::kActionSetMember);
-        code.set("_focusrect", Bytecode().pushBool(shown));
+        if (c.movie)
+            code.set("_focusrect", Bytecode().pushBool(*c.movie));
+        if (c.own)
+            code.get("a").push("_focusrect").pushBool(*c.own).op(swf::kActionSetMember);
         swf::script(movie, code.op(swf::kActionStop)).showFrame();
         Traced run(movie);
         run.player->keyDown(KeyCode::Tab);
         run.player->keyDown(KeyCode::Enter);
         run.player->keyDown(KeyCode::Space);
-        EXPECT_EQ(run.take(), shown ? "onPress,onRelease,onPress,onRelease," : "");
+        EXPECT_EQ(run.take(), c.clicks ? "onPress,onRelease,onPress,onRelease," : "");
+    }
+}
+
+// Once the mouse reports a move, even to where the pointer already is, the focus hears no
+// keys and they click it no more, until the focus is given again.
+TEST(KeyboardTest, AMouseMoveTakesTheKeysOffTheFocusUntilItIsGivenAgain)
+{
+    swf::Movie movie(100, 100, 12, 6);
+    movie.defineSprite(2, swf::Timeline().showFrame());
+    movie.place({.depth = 1, .character = 2, .name = std::string("a")});
+    Bytecode code;
+    for (const char* handler : {"onKeyDown", "onPress", "onMouseMove"})
+        code.get("a").push(handler).defineFunction("", {}, Bytecode().push(handler).op(kTrace)).op(swf::kActionSetMember);
+    swf::script(movie, code.op(swf::kActionStop)).showFrame();
+    Traced run(movie);
+    run.player->keyDown(KeyCode::Tab);
+    run.player->keyDown(KeyCode::Enter);
+    EXPECT_EQ(run.take(), "onKeyDown,onPress,");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        run.player->mouseMove(50, 50);
+        run.player->keyDown(KeyCode::Enter);
+        EXPECT_EQ(run.take(), "onMouseMove,");
+        run.player->keyDown(KeyCode::Tab);
+        run.player->keyDown(KeyCode::Enter);
+        EXPECT_EQ(run.take(), "onKeyDown,onPress,");
     }
 }
 

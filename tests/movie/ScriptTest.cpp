@@ -665,12 +665,12 @@ TEST(ScriptTest, MouseListenersHearThePointerAndHideItOnce)
 
     machine.set(listener, "last", machine.string("move"));
     player->mouseMove(10, 10);
-    player->mouseMove(10, 10);  // no move: nothing to hear
+    player->mouseMove(10, 10);  // the mouse reports it, so it is heard though the pointer stayed
     machine.set(listener, "last", machine.string("down"));
     player->mouseDown();
     machine.set(listener, "last", machine.string("up"));
     player->mouseUp();
-    EXPECT_EQ(machine.toStdString(machine.get(global, "heard")), "move;down;up;");
+    EXPECT_EQ(machine.toStdString(machine.get(global, "heard")), "move;move;down;up;");
 
     EXPECT_EQ(machine.toNumber(machine.callMethod(mouse, "hide", {})), 1);
     EXPECT_EQ(machine.toNumber(machine.callMethod(mouse, "hide", {})), 0);

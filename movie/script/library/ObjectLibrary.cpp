@@ -292,6 +292,10 @@ void installObject(Machine& machine)
     if (!realm.functionPrototype)
         realm.functionPrototype = machine.heap().make<Object>(realm.objectPrototype);
     defineMethods(machine, realm.objectPrototype, kPrototypeMethods);
+    // Version 6 brought these; older movies do not see them.
+    for (const char* name : {"hasOwnProperty", "isPrototypeOf", "isPropertyEnumerable"})
+        if (Property* property = realm.objectPrototype->findOwn(machine.atom(name), true))
+            property->flags |= OnlyVersion6;
 
     Function* constructor = machine.newNative(objectCall, realm.objectPrototype);
     constructor->constructor = objectConstruct;

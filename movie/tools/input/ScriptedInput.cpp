@@ -390,17 +390,25 @@ int keyCodeOfCharacter(char32_t character)
 
 void playInput(Player& player, std::span<const InputEvent> events, int totalFrames, int& frames)
 {
+    std::optional<std::pair<int, int>> pointer;
+    // A press or release names where it happens; the mouse reports no move to get there
+    // unless the pointer was elsewhere.
+    const auto moveTo = [&](int x, int y, bool reported) {
+        if (reported || pointer != std::pair(x, y))
+            player.mouseMove(x, y);
+        pointer = std::pair(x, y);
+    };
     for (const InputEvent& event : events) {
         const int x = static_cast<int>(event.x);
         const int y = static_cast<int>(event.y);
         switch (event.kind) {
-        case InputEvent::Kind::MouseMove: player.mouseMove(x, y); break;
+        case InputEvent::Kind::MouseMove: moveTo(x, y, true); break;
         case InputEvent::Kind::MouseDown:
-            player.mouseMove(x, y);
+            moveTo(x, y, false);
             player.mouseDown();
             break;
         case InputEvent::Kind::MouseUp:
-            player.mouseMove(x, y);
+            moveTo(x, y, false);
             player.mouseUp();
             break;
         case InputEvent::Kind::KeyDown: player.keyDown(event.keyCode); break;
