@@ -178,17 +178,7 @@ std::vector<uint32_t> Capture(HWND movie, int x0, int y0, int x1, int y1)
 {
     const POINT from = StageToClient(movie, x0, y0);
     const POINT to = StageToClient(movie, x1, y1);
-    const int width = to.x - from.x;
-    const int height = to.y - from.y;
-    PixelCanvas canvas(width, height, RGB(0, 0, 0));
-    const HDC dc = GetDC(movie);
-    BitBlt(canvas.Dc(), 0, 0, width, height, dc, from.x, from.y, SRCCOPY);
-    ReleaseDC(movie, dc);
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels.push_back(canvas.At(x, y));
-    return pixels;
+    return CapturePixels(movie, RECT{from.x, from.y, to.x, to.y});
 }
 
 int DarkPixels(const std::vector<uint32_t>& pixels)

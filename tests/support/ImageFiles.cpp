@@ -71,22 +71,31 @@ std::string MakeBmp24(int width, int height, const std::vector<uint32_t>& rgb)
     return out;
 }
 
+std::vector<uint32_t> CapturePixels(HWND window, const RECT& area)
+{
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0)
+        return {};
+    PixelCanvas canvas(width, height, RGB(0, 0, 0));
+    const HDC dc = GetDC(window);
+    BitBlt(canvas.Dc(), 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
+    ReleaseDC(window, dc);
+    std::vector<uint32_t> argb;
+    argb.reserve(static_cast<size_t>(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            argb.push_back(0xFF000000u | canvas.At(x, y));
+    return argb;
+}
+
 bool SaveWindowPng(HWND window, const std::wstring& path)
 {
     RECT r{};
     if (!GetWindowRect(window, &r))
         return false;
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
-    PixelCanvas canvas(width, height, RGB(0, 0, 0));
-    const HDC screen = GetDC(nullptr);
-    BitBlt(canvas.Dc(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    ReleaseDC(nullptr, screen);
-    std::vector<uint32_t> argb(static_cast<size_t>(width * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            argb[static_cast<size_t>(y * width + x)] = 0xFF000000u | canvas.At(x, y);
-    return WritePng(path, width, height, argb, false);
+    const std::vector<uint32_t> argb = CapturePixels(nullptr, r);
+    return !argb.empty() && WritePng(path, r.right - r.left, r.bottom - r.top, argb, false);
 }
 
 PixelCanvas::PixelCanvas(int width, int height, COLORREF fill) : m_width(width)

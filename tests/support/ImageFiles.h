@@ -12,6 +12,9 @@ bool WritePng(const std::wstring& path, int width, int height, const std::vector
 // A 24-bit bottom-up BMP file image as bytes.
 std::string MakeBmp24(int width, int height, const std::vector<uint32_t>& rgb);
 
+// What a window's client area shows in `area` (the screen's, for no window), as 0xFFRRGGBB
+// pixels row by row.
+std::vector<uint32_t> CapturePixels(HWND window, const RECT& area);
 // What the screen shows of a window, children included, as a PNG file.
 bool SaveWindowPng(HWND window, const std::wstring& path);
 
