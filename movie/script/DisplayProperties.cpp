@@ -86,20 +86,6 @@ Value geometry(MovieHost& host, Playhead& clip, const Instance* instance, Displa
     }
 }
 
-bool isGeometry(DisplayProperty property)
-{
-    switch (property) {
-    case DisplayProperty::X:
-    case DisplayProperty::Y:
-    case DisplayProperty::XScale:
-    case DisplayProperty::YScale:
-    case DisplayProperty::Rotation:
-    case DisplayProperty::Width:
-    case DisplayProperty::Height: return true;
-    default: return false;
-    }
-}
-
 void setGeometry(MovieHost& host, Playhead& clip, Instance& instance, DisplayProperty property, double value)
 {
     Matrix& m = instance.matrix;
@@ -153,6 +139,20 @@ std::optional<DisplayProperty> displayPropertyByName(std::string_view name)
             return static_cast<DisplayProperty>(i);
     }
     return std::nullopt;
+}
+
+bool isGeometry(DisplayProperty property)
+{
+    switch (property) {
+    case DisplayProperty::X:
+    case DisplayProperty::Y:
+    case DisplayProperty::XScale:
+    case DisplayProperty::YScale:
+    case DisplayProperty::Rotation:
+    case DisplayProperty::Width:
+    case DisplayProperty::Height: return true;
+    default: return false;
+    }
 }
 
 Value focusRectOf(MovieHost& host, const Instance* instance)

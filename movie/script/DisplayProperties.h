@@ -45,6 +45,8 @@ enum class DisplayProperty {
 
 std::optional<DisplayProperty> displayPropertyByIndex(double index);
 std::optional<DisplayProperty> displayPropertyByName(std::string_view name);
+// Position, scale, rotation and size: what a matrix holds.
+bool isGeometry(DisplayProperty property);
 
 // A matrix as scale and rotation of each axis, so either can change and the skew stays.
 struct Decomposed {

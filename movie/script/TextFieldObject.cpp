@@ -108,20 +108,6 @@ void setGeometry(EditText& field, Instance& instance, DisplayProperty property, 
     m.ty += before.y - after.y;
 }
 
-bool isGeometry(DisplayProperty property)
-{
-    switch (property) {
-    case DisplayProperty::X:
-    case DisplayProperty::Y:
-    case DisplayProperty::XScale:
-    case DisplayProperty::YScale:
-    case DisplayProperty::Rotation:
-    case DisplayProperty::Width:
-    case DisplayProperty::Height: return true;
-    default: return false;
-    }
-}
-
 bool named(const Machine& machine, const String* name, std::string_view text)
 {
     return machine.caseSensitive() ? name->view() == text : sameAsciiText(name->view(), text);

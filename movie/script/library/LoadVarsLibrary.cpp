@@ -3,6 +3,7 @@
 #include <string>
 
 #include "movie/script/Machine.h"
+#include "movie/script/library/LoadedData.h"
 #include "movie/script/library/UrlEncoding.h"
 
 namespace movie::script {
@@ -78,22 +79,9 @@ Value nothing(Call&)
     return {};
 }
 
-// The default onData: undefined means the load failed; anything else is decoded.
 Value onData(Call& call)
 {
-    Object* object = call.self.asObject();
-    if (!object)
-        return {};
-    Machine& machine = call.machine;
-    const Value source = call.arg(0);
-    const bool success = !source.isUndefined();
-    if (success) {
-        machine.callMethod(call.self, "decode", {&source, 1});
-        machine.set(object, "loaded", true);
-    }
-    const Value result(success);
-    machine.callMethod(call.self, "onLoad", {&result, 1});
-    return {};
+    return deliverLoadedData(call, "decode", false);
 }
 
 constexpr NativeMethod kMethods[] = {

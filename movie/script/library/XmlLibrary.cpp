@@ -5,6 +5,7 @@
 
 #include "movie/script/ArrayObject.h"
 #include "movie/script/Machine.h"
+#include "movie/script/library/LoadedData.h"
 #include "movie/script/library/NativeConstruct.h"
 #include "movie/script/library/XmlNode.h"
 #include "movie/script/library/XmlParser.h"
@@ -393,21 +394,9 @@ Value addRequestHeader(Call&)
     return {};
 }
 
-// The default onData: undefined means the load failed; anything else is the document.
 Value onData(Call& call)
 {
-    Object* object = call.self.asObject();
-    if (!object)
-        return {};
-    Machine& machine = call.machine;
-    const Value source = call.arg(0);
-    const bool success = !source.isUndefined();
-    if (success)
-        machine.callMethod(call.self, "parseXML", {&source, 1});
-    machine.set(object, "loaded", success);
-    const Value result(success);
-    machine.callMethod(call.self, "onLoad", {&result, 1});
-    return {};
+    return deliverLoadedData(call, "parseXML", true);
 }
 
 Value onLoad(Call&)
