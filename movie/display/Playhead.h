@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -123,6 +124,11 @@ struct Instance {
     std::string name;
     std::uint16_t clipDepth = 0;
     bool visible = true;
+    BlendMode blendMode = BlendMode::Normal;
+    // Drawn once and reused while it looks the same; the pixels do not change.
+    bool cacheAsBitmap = false;
+    // 0xRRGGBB filling the clip's box under what it shows; scripts set it.
+    std::optional<std::uint32_t> opaqueBackground;
     // Once a script moved or recoloured it, the timeline no longer does.
     bool scripted = false;
     // Made by a script (an empty clip, a duplicate): the timeline neither places nor removes it.

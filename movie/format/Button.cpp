@@ -64,7 +64,7 @@ void readRecords(ByteReader& reader, int version, ButtonDefinition& button, std:
             if ((flags & kHasFilterList) && !skipFilterList(reader))
                 return;
             if (flags & kHasBlendMode)
-                reader.u8();
+                command.blendMode = blendModeFromByte(reader.u8());
         }
         if (reader.failed())
             return;

@@ -199,13 +199,14 @@ DisplayCommand readPlaceObject2(std::span<const std::uint8_t> body, bool version
         command.name = reader.string();
     if (flags & 0x40)
         command.clipDepth = reader.u16();
-    // Filters and blend modes have no effect yet; clip actions follow them.
+    // Filters have no effect yet; blend mode, bitmap caching and clip actions follow them.
     if ((flags3 & 0x01) && !skipFilters(reader))
         return command;
     if (flags3 & 0x02)
-        reader.u8();
+        command.blendMode = blendModeFromByte(reader.u8());
+    // Some writers set the flag without the byte: the flag alone turns caching on.
     if (flags3 & 0x04)
-        reader.u8();
+        command.cacheAsBitmap = reader.atEnd() || reader.u8() != 0;
     if ((flags & 0x80) && version >= 5 && !reader.failed())
         command.clipActions = readClipActions(reader, version);
     return command;

@@ -556,8 +556,9 @@ Timeline& Timeline::place(const Place& p, int version)
     if (p.name) flags |= 0x20;
     if (p.clipDepth) flags |= 0x40;
     out.u8(flags);
+    const bool ownExtras = p.blendMode || p.cacheAsBitmap;
     if (version == 3)
-        out.u8(0x03);
+        out.u8(ownExtras ? (p.blendMode ? 0x02 : 0) | (p.cacheAsBitmap ? 0x04 : 0) : 0x03);
     out.u16(p.depth);
     if (p.character)
         out.u16(*p.character);
@@ -571,7 +572,12 @@ Timeline& Timeline::place(const Place& p, int version)
         out.string(*p.name);
     if (p.clipDepth)
         out.u16(*p.clipDepth);
-    if (version == 3) {
+    if (version == 3 && ownExtras) {
+        if (p.blendMode)
+            out.u8(*p.blendMode);
+        if (p.cacheAsBitmap)
+            out.u8(1);
+    } else if (version == 3) {
         // One drop-shadow filter and a blend mode, which the player reads past.
         out.u8(1);
         out.u8(0);

@@ -207,6 +207,9 @@ struct Place {
     std::optional<std::string> name;
     std::optional<std::uint16_t> clipDepth;
     bool move = false;
+    // Version 3 only; without either, version 3 writes a drop shadow and the layer mode.
+    std::optional<std::uint8_t> blendMode;
+    bool cacheAsBitmap = false;
 };
 
 // Tag codes the writer uses.
