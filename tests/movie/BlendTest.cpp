@@ -102,6 +102,38 @@ TEST(BlendTest, EachModeOverTwoColours)
     }
 }
 
+struct ExtrasCase {
+    const char* name;
+    std::uint8_t flags3;
+    swf::Bytes extras;
+    swf::Color left;
+};
+
+TEST(BlendTest, OddExtrasOfThePlaceTagDrawAsWellAsTheyCan)
+{
+    const ExtrasCase cases[] = {
+        {"unknown mode", 0x02, {200}, kObject},
+        {"mode cut off", 0x02, {}, kObject},
+        {"caching without its byte", 0x04, {}, kObject},
+        {"mode and caching", 0x06, {kMultiply, 1}, {94, 24, 39}},
+    };
+    for (const ExtrasCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        swf::Movie movie = backdropMovie();
+        movie.defineShape(3, ShapeBuilder::filledRectangle(px(20), px(20), px(80), px(40), kObject));
+        swf::BitWriter body;
+        body.u8(0x06);  // a character and a matrix
+        body.u8(c.flags3);
+        body.u16(3);
+        body.u16(3);
+        body.matrix({});
+        body.append(c.extras);
+        movie.tag(swf::kPlaceObject3, body.take()).showFrame();
+        const Image image = renderMovie(movie.finish(), 100, 60);
+        EXPECT_TRUE(near(image.at(30, 30), c.left)) << image.at(30, 30);
+    }
+}
+
 struct GroupCase {
     const char* name;
     std::uint8_t groupMode;
