@@ -18,12 +18,15 @@ namespace movie {
 
 // Draws a timeline's display list, sprites through their own, under the given transforms.
 //
-// An object with a blend mode other than normal (a shape in layer mode excepted), or cached as
-// a bitmap, is drawn apart into a Layer and then composited onto what lies under it:
+// An object with a blend mode other than normal, or cached as a bitmap, is drawn apart into a
+// Layer and then composited onto what lies under it (a shape of one fill and no lines needs no
+// layer: its fill is composited by mode as it is drawn; nor does a shape in layer mode):
 //   1. the layer covers the object's box on the canvas (its whole box when cached);
 //   2. the object is drawn into it, transparent at first, under no mask;
-//   3. finishLayer() is where the layer's pixels are complete: anything that works on an
-//      object's pixels as a whole (filters) runs there, growing the box in step 1 by its reach;
+//   3. finishLayer() is where the layer's pixels are complete: a blended object takes its colour
+//      transform there as a whole; anything else that works on an object's pixels as a whole
+//      (filters) belongs there too, with the box of step 1 grown by its reach and the objects
+//      it applies to sent down this path (drawnApart() and blendedFillByFill() in the source);
 //   4. the layer is composited with the blend mode, weighted by the masks in force.
 // Alpha and erase work on the layer they are composited onto: the nearest enclosing object
 // drawn apart, or the stage, which is then drawn transparent and put over its background.
