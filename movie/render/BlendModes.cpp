@@ -49,10 +49,11 @@ struct Side {
 };
 
 // The backdrop, whose alpha is often known to be full: its products with it then cost nothing.
-template <bool kOpaque>
+template <bool kOpaqueUnder>
 struct Under : Side {
-    __m128i timesAlpha(__m128i lanes) const { return kOpaque ? lanes : mul(lanes, a); }
-    __m128i timesClear(__m128i lanes) const { return kOpaque ? _mm_setzero_si128() : mul(lanes, inverse(a)); }
+    static constexpr bool kOpaque = kOpaqueUnder;
+    __m128i timesAlpha(__m128i lanes) const { return kOpaqueUnder ? lanes : mul(lanes, a); }
+    __m128i timesClear(__m128i lanes) const { return kOpaqueUnder ? _mm_setzero_si128() : mul(lanes, inverse(a)); }
 };
 
 // The blend terms of the separable modes: sa·da·B(s/sa, d/da) / 255, from the object's
@@ -119,15 +120,20 @@ struct Hardlight {
 };
 
 // (1 - da)·s + (1 - sa)·d + term per colour; alpha is the union of both.
+// Over an opaque backdrop the result is opaque: its alpha lanes are left to the caller, and
+// packing the lanes to bytes keeps the colours within 0..255.
 template <typename Mode>
 struct Separable {
     static constexpr bool kTransparentKeeps = true;
+    static constexpr bool kOpaqueStaysOpaque = true;
     template <typename U>
     static __m128i apply(const Side& s, const U& d)
     {
+        __m128i colour = _mm_add_epi16(mul(d.c, inverse(s.a)), Mode::term(s, d));
+        if constexpr (U::kOpaque)
+            return colour;
         const __m128i alpha = _mm_sub_epi16(_mm_add_epi16(s.a, d.a), d.timesAlpha(s.a));
-        __m128i colour = _mm_add_epi16(d.timesClear(s.c), mul(d.c, inverse(s.a)));
-        colour = _mm_add_epi16(colour, Mode::term(s, d));
+        colour = _mm_add_epi16(colour, d.timesClear(s.c));
         colour = _mm_min_epi16(_mm_max_epi16(colour, _mm_setzero_si128()), alpha);
         return select(alphaLanes(), alpha, colour);
     }
@@ -136,6 +142,7 @@ struct Separable {
 // Keeps what is under by the object's alpha.
 struct KeepByAlpha {
     static constexpr bool kTransparentKeeps = false;
+    static constexpr bool kOpaqueStaysOpaque = false;
     template <typename U>
     static __m128i apply(const Side& s, const U& d) { return mul(d.c, s.a); }
 };
@@ -143,6 +150,7 @@ struct KeepByAlpha {
 // Clears what is under by the object's alpha.
 struct EraseByAlpha {
     static constexpr bool kTransparentKeeps = true;
+    static constexpr bool kOpaqueStaysOpaque = false;
     template <typename U>
     static __m128i apply(const Side& s, const U& d) { return mul(d.c, inverse(s.a)); }
 };
@@ -150,6 +158,7 @@ struct EraseByAlpha {
 // The colours under, inverted as far as the object covers them; the object's own colours do not show.
 struct InvertUnder {
     static constexpr bool kTransparentKeeps = true;
+    static constexpr bool kOpaqueStaysOpaque = true;
     template <typename U>
     static __m128i apply(const Side& s, const U& d)
     {
@@ -167,26 +176,30 @@ inline Side side(__m128i pixels)
 
 // Four pixels of the object over four of the backdrop, two at a time, the results weighed
 // against the backdrop by the coverage lanes unless all are fully covered.
+// Kept inline so that what depends on a solid colour alone is worked out once a row.
 template <typename Pixel, bool kWeighed, bool kOpaque>
-inline __m128i fourWith(__m128i under, __m128i object, __m128i coverage)
+[[gnu::always_inline]] inline __m128i fourWith(__m128i under, __m128i object, __m128i coverage)
 {
     const __m128i zero = _mm_setzero_si128();
     const auto two = [](__m128i dst, __m128i src, __m128i weight) {
-        const __m128i result = Pixel::apply(side(src), Under<kOpaque>{side(dst)});
-        if constexpr (kWeighed)
-            return _mm_add_epi16(mul(result, weight), mul(dst, inverse(weight)));
-        return result;
+        __m128i result = Pixel::apply(side(src), Under<kOpaque>{side(dst)});
+        if constexpr (!kWeighed)
+            return result;
+        result = _mm_min_epi16(_mm_max_epi16(result, _mm_setzero_si128()), _mm_set1_epi16(255));
+        return _mm_add_epi16(mul(result, weight), mul(dst, inverse(weight)));
     };
-    return _mm_packus_epi16(
+    const __m128i result = _mm_packus_epi16(
         two(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi8(object, zero), _mm_unpacklo_epi8(coverage, zero)),
         two(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi8(object, zero), _mm_unpackhi_epi8(coverage, zero)));
+    if constexpr (kOpaque && Pixel::kOpaqueStaysOpaque)
+        return _mm_or_si128(result, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    return result;
 }
 
 // Four pixels; `coverage` holds a weight byte a pixel.
 template <typename Pixel>
-inline void four(std::uint32_t* dst, const std::uint32_t* src, std::uint32_t coverage)
+[[gnu::always_inline]] inline void four(std::uint32_t* dst, __m128i s, std::uint32_t coverage)
 {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
     if (Pixel::kTransparentKeeps && _mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xFFFF)
         return;
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
@@ -201,8 +214,22 @@ inline void four(std::uint32_t* dst, const std::uint32_t* src, std::uint32_t cov
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), result);
 }
 
-template <typename Pixel>
-void compositeWith(std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* coverage, int count)
+// The object's pixels of a row, one each or one colour for all: the colour's own sums are then
+// worked out once for the row.
+struct Pixels {
+    const std::uint32_t* values;
+    __m128i four(int i) const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)); }
+    void copy(int i, std::size_t count, std::uint32_t* out) const { std::memcpy(out, values + i, count * 4); }
+};
+
+struct Solid {
+    std::uint32_t color;
+    __m128i four(int) const { return _mm_set1_epi32(static_cast<int>(color)); }
+    void copy(int, std::size_t count, std::uint32_t* out) const { std::fill(out, out + count, color); }
+};
+
+template <typename Pixel, typename Source>
+void compositeWith(std::uint32_t* dst, Source source, const std::uint8_t* coverage, int count)
 {
     int i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -210,7 +237,7 @@ void compositeWith(std::uint32_t* dst, const std::uint32_t* src, const std::uint
         if (coverage)
             std::memcpy(&weights, coverage + i, 4);
         if (weights != 0)
-            four<Pixel>(dst + i, src + i, weights);
+            four<Pixel>(dst + i, source.four(i), weights);
     }
     if (i == count)
         return;
@@ -220,39 +247,46 @@ void compositeWith(std::uint32_t* dst, const std::uint32_t* src, const std::uint
     std::uint8_t weights[4] = {};
     const auto left = static_cast<std::size_t>(count - i);
     std::memcpy(under, dst + i, left * 4);
-    std::memcpy(over, src + i, left * 4);
+    source.copy(i, left, over);
     std::memset(weights, 255, left);
     if (coverage)
         std::memcpy(weights, coverage + i, left);
     std::uint32_t packed = 0;
     std::memcpy(&packed, weights, 4);
-    four<Pixel>(under, over, packed);
+    four<Pixel>(under, _mm_loadu_si128(reinterpret_cast<const __m128i*>(over)), packed);
     std::memcpy(dst + i, under, left * 4);
 }
 
-void over(std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* coverage, int count)
+void over(std::uint32_t* dst, Pixels source, const std::uint8_t* coverage, int count)
 {
-    blendRow(dst, src, coverage, 255, count);
+    blendRow(dst, source.values, coverage, 255, count);
 }
 
-using RowComposite = void (*)(std::uint32_t*, const std::uint32_t*, const std::uint8_t*, int);
+void over(std::uint32_t* dst, Solid source, const std::uint8_t* coverage, int count)
+{
+    blendRowSolid(dst, source.color, coverage, 255, count);
+}
+
+template <typename Source>
+using RowComposite = void (*)(std::uint32_t*, Source, const std::uint8_t*, int);
 
 // By mode, in the files' numbering from 1.
-constexpr std::array<RowComposite, kBlendModeCount> kComposites = {
+template <typename Source>
+constexpr std::array<RowComposite<Source>, kBlendModeCount> kComposites = {
     over,
     over,
-    compositeWith<Separable<Multiply>>,
-    compositeWith<Separable<Screen>>,
-    compositeWith<Separable<Lighten>>,
-    compositeWith<Separable<Darken>>,
-    compositeWith<Separable<Difference>>,
-    compositeWith<Separable<Add>>,
-    compositeWith<Separable<Subtract>>,
-    compositeWith<InvertUnder>,
-    compositeWith<KeepByAlpha>,
-    compositeWith<EraseByAlpha>,
-    compositeWith<Separable<Overlay>>,
-    compositeWith<Separable<Hardlight>>,
+    compositeWith<Separable<Multiply>, Source>,
+    compositeWith<Separable<Screen>, Source>,
+    compositeWith<Separable<Lighten>, Source>,
+    compositeWith<Separable<Darken>, Source>,
+    compositeWith<Separable<Difference>, Source>,
+    compositeWith<Separable<Add>, Source>,
+    compositeWith<Separable<Subtract>, Source>,
+    compositeWith<InvertUnder, Source>,
+    compositeWith<KeepByAlpha, Source>,
+    compositeWith<EraseByAlpha, Source>,
+    compositeWith<Separable<Overlay>, Source>,
+    compositeWith<Separable<Hardlight>, Source>,
 };
 
 }
@@ -260,7 +294,13 @@ constexpr std::array<RowComposite, kBlendModeCount> kComposites = {
 void compositeRow(BlendMode mode, std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* coverage,
                   int count)
 {
-    kComposites[static_cast<std::size_t>(mode) - 1](dst, src, coverage, count);
+    kComposites<Pixels>[static_cast<std::size_t>(mode) - 1](dst, Pixels{src}, coverage, count);
+}
+
+void compositeRowSolid(BlendMode mode, std::uint32_t* dst, std::uint32_t color, const std::uint8_t* coverage,
+                       int count)
+{
+    kComposites<Solid>[static_cast<std::size_t>(mode) - 1](dst, Solid{color}, coverage, count);
 }
 
 }

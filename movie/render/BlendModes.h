@@ -13,5 +13,8 @@ namespace movie {
 // mix the two colours channel by channel and cover with the union of both alphas.
 void compositeRow(BlendMode mode, std::uint32_t* dst, const std::uint32_t* src, const std::uint8_t* coverage,
                   int count);
+// The same with one colour for the whole row.
+void compositeRowSolid(BlendMode mode, std::uint32_t* dst, std::uint32_t color, const std::uint8_t* coverage,
+                       int count);
 
 }

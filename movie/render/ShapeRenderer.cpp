@@ -218,16 +218,17 @@ void ShapeRenderer::blendRun(std::uint32_t* row, const Paint& paint, int y, int 
                              const std::uint8_t* coverage, std::uint8_t constant)
 {
     const auto length = static_cast<std::size_t>(count);
-    if (shaded_.size() < length)
-        shaded_.resize(length);
-    if (paint.solid())
-        std::fill(shaded_.begin(), shaded_.begin() + count, paint.color());
-    else
-        paint.shade(y, x, count, shaded_.data());
     if (!coverage && constant != 255) {
         constantCoverage_.assign(length, constant);
         coverage = constantCoverage_.data();
     }
+    if (paint.solid()) {
+        compositeRowSolid(blendMode_, row, paint.color(), coverage, count);
+        return;
+    }
+    if (shaded_.size() < length)
+        shaded_.resize(length);
+    paint.shade(y, x, count, shaded_.data());
     compositeRow(blendMode_, row, shaded_.data(), coverage, count);
 }
 
