@@ -339,12 +339,10 @@ void Player::draw(const Canvas& canvas, const PixelRect& area, const Matrix& sta
     std::uint8_t* origin = reinterpret_cast<std::uint8_t*>(canvas.pixels) + area.y0 * canvas.strideBytes;
     const Canvas part{reinterpret_cast<std::uint32_t*>(origin) + area.x0, area.x1 - area.x0, area.y1 - area.y0,
                       canvas.strideBytes};
-    fillCanvas(part, lastBuffer_.background);
-    renderer_.draw(part, main_->movie(*context_), *main_, Matrix::translate(-area.x0, -area.y0) * stage,
-                   ColorTransform{});
+    std::vector<Renderer::Root> roots{{&main_->movie(*context_), main_.get()}};
     for (const auto& [level, root] : scripts_->levels())
-        renderer_.draw(part, root->movie(*context_), *root, Matrix::translate(-area.x0, -area.y0) * stage,
-                       ColorTransform{});
+        roots.push_back({&root->movie(*context_), root.get()});
+    renderer_.drawStage(part, lastBuffer_.background, roots, Matrix::translate(-area.x0, -area.y0) * stage);
 }
 
 std::uint32_t Player::backgroundPixel() const

@@ -13,13 +13,15 @@ swf::Bytes gradientMovie(bool translucent)
     return gradientScene(translucent).finish();
 }
 
-swf::Movie gradientScene(bool translucent)
+namespace {
+
+// Defines the scene's 200 gradient discs as shapes 1 to 200; returns how many.
+std::uint16_t defineDiscs(swf::Movie& movie, bool translucent)
 {
     std::mt19937 random(7);
     auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    swf::Movie movie(550, 400);
-    movie.background({255, 255, 255});
-    for (int i = 0; i < 200; ++i) {
+    constexpr std::uint16_t count = 200;
+    for (int i = 0; i < count; ++i) {
         const int x = uniform(0, 550) * 20;
         const int y = uniform(0, 400) * 20;
         const int radius = uniform(20, 60) * 20;
@@ -32,10 +34,20 @@ swf::Movie gradientScene(bool translucent)
                                 : swf::Fill::linear(swf::Matrix::scale(scale, scale, x, y), stops, swf::Spread::Reflect);
         swf::ShapeBuilder shape;
         shape.fill1(shape.addFill(fill)).circle(x, y, radius);
-        const auto id = static_cast<std::uint16_t>(i + 1);
-        movie.defineShape(id, shape);
-        movie.placeObject(id, id);
+        movie.defineShape(static_cast<std::uint16_t>(i + 1), shape);
     }
+    return count;
+}
+
+}
+
+swf::Movie gradientScene(bool translucent)
+{
+    swf::Movie movie(550, 400);
+    movie.background({255, 255, 255});
+    const std::uint16_t count = defineDiscs(movie, translucent);
+    for (std::uint16_t id = 1; id <= count; ++id)
+        movie.placeObject(id, id);
     movie.showFrame();
     return movie;
 }
@@ -110,6 +122,65 @@ swf::Bytes bitmapMovie()
             movie.place(place);
         }
         movie.showFrame();
+    }
+    return movie.finish();
+}
+
+swf::Bytes blendMovie(std::uint8_t mode, bool discs)
+{
+    std::mt19937 random(5);
+    auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    swf::Movie movie(550, 400, 24);
+    movie.defineShape(1, swf::ShapeBuilder::filledRectangle(0, 0, 5500, 8000, {200, 120, 40}));
+    movie.defineShape(2, swf::ShapeBuilder::filledRectangle(5500, 0, 11000, 8000, {40, 90, 210}));
+    movie.placeObject(1, 1).placeObject(2, 2);
+    const int count = discs ? 30 : 0;
+    for (int i = 0; i < count; ++i) {
+        swf::ShapeBuilder disc;
+        const swf::Color color{static_cast<std::uint8_t>(uniform(0, 255)), static_cast<std::uint8_t>(uniform(0, 255)),
+                               static_cast<std::uint8_t>(uniform(0, 255)), static_cast<std::uint8_t>(uniform(160, 255))};
+        disc.fill1(disc.addFill(swf::Fill::solid(color))).circle(0, 0, uniform(60, 150) * 20);
+        movie.defineShape(static_cast<std::uint16_t>(10 + i), disc);
+    }
+    for (int frame = 0; frame < 24; ++frame) {
+        for (int i = 0; i < count; ++i) {
+            swf::Place place;
+            place.depth = static_cast<std::uint16_t>(10 + i);
+            place.matrix = swf::Matrix::translate((i * 1700 + frame * 60) % 11000, (i * 1100 + frame * 40) % 8000);
+            if (frame == 0) {
+                place.character = static_cast<std::uint16_t>(10 + i);
+                place.blendMode = mode;
+            } else {
+                place.move = true;
+            }
+            movie.place(place, frame == 0 ? 3 : 2);
+        }
+        movie.showFrame();
+    }
+    return movie.finish();
+}
+
+swf::Bytes cachedClipMovie(bool cached)
+{
+    swf::Movie movie(550, 400, 24);
+    movie.background({255, 255, 255});
+    swf::Timeline clip;
+    const std::uint16_t count = defineDiscs(movie, false);
+    for (std::uint16_t id = 1; id <= count; ++id)
+        clip.placeObject(id, id);
+    clip.showFrame();
+    movie.defineSprite(300, clip);
+    for (int frame = 0; frame < 24; ++frame) {
+        swf::Place place;
+        place.depth = 1;
+        place.matrix = swf::Matrix::scale(0.5, 0.5, 2000 + frame * 20, 1000 + frame * 10);
+        if (frame == 0) {
+            place.character = 300;
+            place.cacheAsBitmap = cached;
+        } else {
+            place.move = true;
+        }
+        movie.place(place, frame == 0 ? 3 : 2).showFrame();
     }
     return movie.finish();
 }

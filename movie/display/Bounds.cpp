@@ -120,4 +120,15 @@ std::optional<Box> contentBounds(const Movie& movie, const Playhead& timeline, c
     return transformed(*own, toOuter);
 }
 
+std::optional<Box> instanceBounds(const Movie& movie, const Instance& instance, const Matrix& toOuter)
+{
+    if (instance.sprite) {
+        const auto& loaded = instance.sprite->loadedMovie();
+        return ownBounds(loaded ? *loaded : movie, *instance.sprite, toOuter);
+    }
+    if (const auto rect = ownBounds(movie, instance))
+        return transformed(boxOf(*rect), toOuter);
+    return std::nullopt;
+}
+
 }

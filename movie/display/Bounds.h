@@ -8,6 +8,7 @@ namespace movie {
 
 class Movie;
 class Playhead;
+struct Instance;
 
 struct Box {
     double xMin = 0;
@@ -24,5 +25,9 @@ Matrix clipToRoot(const Playhead& clip);
 // The box around everything a timeline shows, in twips, with `toOuter` applied to its own
 // coordinates; nothing when it shows nothing.
 std::optional<Box> contentBounds(const Movie& movie, const Playhead& timeline, const Matrix& toOuter);
+
+// The box around what one placed object shows, its own coordinates taken through `toOuter`;
+// nothing when it shows nothing or its extent is unknown.
+std::optional<Box> instanceBounds(const Movie& movie, const Instance& instance, const Matrix& toOuter);
 
 }

@@ -295,6 +295,10 @@ void Playhead::place(RunContext& context, const DisplayCommand& command, int fra
         instance.ratio = *command.ratio;
     if (command.clipDepth)
         instance.clipDepth = *command.clipDepth;
+    if (command.blendMode)
+        instance.blendMode = *command.blendMode;
+    if (command.cacheAsBitmap)
+        instance.cacheAsBitmap = *command.cacheAsBitmap;
 }
 
 void Playhead::placeAtTaken(RunContext& context, const DisplayCommand& command, Instance& taken)
@@ -405,6 +409,7 @@ void Playhead::rebuildTo(RunContext& context, int frame, bool runActions)
             continue;
         instance.sprite = std::move(old->second.sprite);
         instance.visible = old->second.visible;
+        instance.opaqueBackground = old->second.opaqueBackground;
         if (old->second.scripted) {
             instance.scripted = true;
             instance.matrix = old->second.matrix;

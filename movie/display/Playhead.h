@@ -136,6 +136,11 @@ struct Instance {
     bool visible = true;
     // Whether the focus on it shows a rectangle; unset follows the movie's _focusrect.
     std::optional<bool> focusRect;
+    BlendMode blendMode = BlendMode::Normal;
+    // Drawn once and reused while it looks the same; the pixels do not change.
+    bool cacheAsBitmap = false;
+    // 0xRRGGBB filling the clip's box under what it shows; scripts set it.
+    std::optional<std::uint32_t> opaqueBackground;
     // Once a script moved or recoloured it, the timeline no longer does.
     bool scripted = false;
     // Made by a script (an empty clip, a duplicate): the timeline neither places nor removes it.

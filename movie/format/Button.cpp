@@ -34,7 +34,7 @@ void readRecords(ByteReader& reader, int version, ButtonDefinition& button, std:
                 command.filters = std::move(*filters);
             }
             if (flags & kHasBlendMode)
-                reader.u8();
+                command.blendMode = blendModeFromByte(reader.u8());
         }
         if (reader.failed())
             return;

@@ -182,9 +182,10 @@ DisplayCommand readPlaceObject2(std::span<const std::uint8_t> body, bool version
         command.filters = std::move(*filters);
     }
     if (flags3 & 0x02)
-        reader.u8();
+        command.blendMode = blendModeFromByte(reader.u8());
+    // Some writers set the flag without the byte: the flag alone turns caching on.
     if (flags3 & 0x04)
-        reader.u8();
+        command.cacheAsBitmap = reader.atEnd() || reader.u8() != 0;
     if ((flags & 0x80) && version >= 5 && !reader.failed())
         command.clipActions = readClipActions(reader, version);
     return command;

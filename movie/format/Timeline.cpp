@@ -19,6 +19,13 @@ std::optional<int> Timeline::findLabel(const std::string& label) const
     return found->second;
 }
 
+BlendMode blendModeFromByte(std::uint8_t value)
+{
+    if (value < 1 || value > kBlendModeCount)
+        return BlendMode::Normal;
+    return static_cast<BlendMode>(value);
+}
+
 std::string lowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](char c) {

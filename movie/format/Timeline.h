@@ -47,6 +47,28 @@ struct ClipAction {
     std::span<const std::uint8_t> bytecode;
 };
 
+// How an object is composited onto what lies under it, numbered as files store them.
+enum class BlendMode : std::uint8_t {
+    Normal = 1,
+    Layer,
+    Multiply,
+    Screen,
+    Lighten,
+    Darken,
+    Difference,
+    Add,
+    Subtract,
+    Invert,
+    Alpha,
+    Erase,
+    Overlay,
+    Hardlight,
+};
+inline constexpr int kBlendModeCount = 14;
+
+// The mode a file's byte stands for; 0 and unknown values are normal.
+BlendMode blendModeFromByte(std::uint8_t value);
+
 // One PlaceObject or RemoveObject, in the order the frame gives them.
 struct DisplayCommand {
     bool remove = false;
@@ -59,6 +81,8 @@ struct DisplayCommand {
     std::optional<std::string> name;
     std::optional<std::uint16_t> clipDepth;
     std::vector<Filter> filters;
+    std::optional<BlendMode> blendMode;
+    std::optional<bool> cacheAsBitmap;
     std::vector<ClipAction> clipActions;
 };
 

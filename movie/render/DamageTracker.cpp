@@ -104,30 +104,11 @@ std::optional<PixelRect> characterBox(const Movie& movie, std::uint16_t characte
 
 }
 
-void PixelRect::include(const PixelRect& other)
-{
-    if (other.empty())
-        return;
-    if (empty()) {
-        *this = other;
-        return;
-    }
-    x0 = std::min(x0, other.x0);
-    y0 = std::min(y0, other.y0);
-    x1 = std::max(x1, other.x1);
-    y1 = std::max(y1, other.y1);
-}
-
-PixelRect PixelRect::clippedTo(int width, int height) const
-{
-    const PixelRect clipped{std::max(x0, 0), std::max(y0, 0), std::min(x1, width), std::min(y1, height)};
-    return clipped.empty() ? PixelRect{} : clipped;
-}
-
 bool DamageTracker::Leaf::sameDrawing(const Leaf& other) const
 {
     return characterId == other.characterId && ratio == other.ratio && clipDepth == other.clipDepth &&
-           drawingRevision == other.drawingRevision && mask == other.mask && sameMatrix(matrix, other.matrix) && sameColors(colors, other.colors);
+           drawingRevision == other.drawingRevision && mask == other.mask && blending == other.blending &&
+           sameMatrix(matrix, other.matrix) && sameColors(colors, other.colors);
 }
 
 void DamageTracker::collect(const Movie& movie, const Playhead& root, const Matrix& toDevice, int width, int height)
@@ -138,31 +119,33 @@ void DamageTracker::collect(const Movie& movie, const Playhead& root, const Matr
     height_ = height;
     current_.clear();
     overflow_ = false;
-    walk(movie, root, toDevice, ColorTransform{}, 14695981039346656037ull, 0);
+    walk(movie, root, Walk{toDevice, ColorTransform{}, 14695981039346656037ull, 0, 0});
 }
 
-void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Matrix& toDevice,
-                         const ColorTransform& colors, std::uint64_t path, int nesting)
+void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Walk& at)
 {
     if (const Drawing* drawing = playhead.drawing()) {
-        Leaf leaf{0, 0, 0, toDevice, colors, PixelRect{}, drawing->revision()};
+        Leaf leaf{0, 0, 0, at.toDevice, at.colors, PixelRect{}, drawing->revision()};
+        leaf.blending = at.blending;
         if (!drawing->empty())
-            leaf.box = deviceBox(*drawing->shape(), toDevice);
-        add(extendPath(path, std::numeric_limits<int>::min()), leaf);
+            leaf.box = deviceBox(*drawing->shape(), at.toDevice);
+        add(extendPath(at.path, std::numeric_limits<int>::min()), leaf);
     }
     for (const auto& [depth, instance] : playhead.displayList()) {
         // Hidden clips draw nothing; hidden masks still mask, as the renderer has it.
         if (!instance.visible && instance.clipDepth == 0)
             continue;
-        const std::uint64_t key = extendPath(path, depth);
-        const Matrix matrix = toDevice * instance.matrix;
-        const ColorTransform combined = colors * instance.colorTransform;
+        const Walk inner{at.toDevice * instance.matrix, at.colors * instance.colorTransform, extendPath(at.path, depth),
+                         extendPath(extendPath(at.blending, static_cast<int>(instance.blendMode)),
+                                    static_cast<int>(instance.opaqueBackground.value_or(1u << 24))),
+                         at.nesting + 1};
         // A sprite is a leaf of its own too, so swapping it for another character shows.
-        Leaf leaf{instance.characterId, instance.ratio, instance.clipDepth, matrix, combined, std::nullopt};
+        Leaf leaf{instance.characterId, instance.ratio, instance.clipDepth, inner.toDevice, inner.colors, std::nullopt};
+        leaf.blending = inner.blending;
         if (instance.sprite) {
             const auto& loaded = instance.sprite->loadedMovie();
-            if (nesting + 1 < kMaxNesting)
-                walk(loaded ? *loaded : movie, *instance.sprite, matrix, combined, key, nesting + 1);
+            if (inner.nesting < kMaxNesting)
+                walk(loaded ? *loaded : movie, *instance.sprite, inner);
             leaf.box = PixelRect{};
             // A mask that comes or goes shows or hides the clip anywhere.
             if ((leaf.mask = instance.sprite->mask().get()))
@@ -171,19 +154,20 @@ void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Mat
             // Its extent follows its text: any change redraws everything.
             leaf.drawingRevision = instance.field->drawnState();
         } else {
-            leaf.box = characterBox(movie, instance.characterId, instance.ratio, matrix);
+            leaf.box = characterBox(movie, instance.characterId, instance.ratio, inner.toDevice);
         }
         // A mask that comes, goes or changes hides or shows what it covers anywhere on the canvas.
         if (instance.clipDepth != 0)
             leaf.box.reset();
-        add(key, leaf);
+        add(inner.path, leaf);
         // Keyed apart from the depths of a sprite's own children.
         int order = std::numeric_limits<int>::min();
         for (const Underlay& under : instance.beneath) {
-            const Matrix underMatrix = toDevice * under.matrix;
-            const ColorTransform underColors = colors * under.colorTransform;
-            add(extendPath(key, ++order), Leaf{under.characterId, under.ratio, 0, underMatrix, underColors,
-                                               characterBox(movie, under.characterId, under.ratio, underMatrix)});
+            const Matrix underMatrix = at.toDevice * under.matrix;
+            Leaf underLeaf{under.characterId, under.ratio, 0, underMatrix, at.colors * under.colorTransform,
+                           characterBox(movie, under.characterId, under.ratio, underMatrix)};
+            underLeaf.blending = at.blending;
+            add(extendPath(inner.path, ++order), underLeaf);
         }
     }
 }

@@ -8,21 +8,9 @@
 #include "movie/format/Geometry.h"
 #include "movie/format/Movie.h"
 #include "movie/display/Playhead.h"
+#include "movie/render/PixelRect.h"
 
 namespace movie {
-
-// A rectangle of canvas pixels, [x0, x1) × [y0, y1).
-struct PixelRect {
-    int x0 = 0;
-    int y0 = 0;
-    int x1 = 0;
-    int y1 = 0;
-
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    std::int64_t area() const { return empty() ? 0 : std::int64_t{x1 - x0} * (y1 - y0); }
-    void include(const PixelRect& other);
-    PixelRect clippedTo(int width, int height) const;
-};
 
 // Finds the part of the picture that changed between two renders of a display tree,
 // by comparing what each depth draws, where and how.
@@ -49,12 +37,22 @@ private:
         std::uint64_t drawingRevision = 0;
         // The clip a script made this sprite's mask.
         const void* mask = nullptr;
+        // The blend modes and opaque backgrounds of it and the clips it lies in: a change
+        // recolours it where it is.
+        std::uint64_t blending = 0;
 
         bool sameDrawing(const Leaf& other) const;
     };
 
-    void walk(const Movie& movie, const Playhead& playhead, const Matrix& toDevice, const ColorTransform& colors,
-              std::uint64_t path, int nesting);
+    struct Walk {
+        Matrix toDevice;
+        ColorTransform colors;
+        std::uint64_t path = 0;
+        std::uint64_t blending = 0;
+        int nesting = 0;
+    };
+
+    void walk(const Movie& movie, const Playhead& playhead, const Walk& at);
     void add(std::uint64_t key, Leaf leaf);
     void damage(PixelRect& area, const Leaf& leaf) const;
 

@@ -1,8 +1,12 @@
 #include "movie/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "movie/display/Bounds.h"
+#include "movie/render/BlendModes.h"
+#include "movie/render/ObjectLook.h"
 
 namespace movie {
 
@@ -10,7 +14,89 @@ namespace {
 
 // Masks in force at once; deeper ones are ignored rather than costing a canvas each.
 constexpr std::size_t kMaxMasks = 8;
+// Layers drawn one inside the other; deeper objects are drawn straight onto the one outside.
+constexpr int kMaxLayers = 8;
+// Buffers kept for the next layers; more would only hold memory.
+constexpr std::size_t kMaxSpareLayers = 2;
+// Hairlines reach a little past the box.
+constexpr int kMarginPixels = 1;
 
+bool drawnApart(const Instance& instance)
+{
+    if (instance.cacheAsBitmap)
+        return true;
+    // A shape alone in a layer comes out as it would without one.
+    if (instance.blendMode == BlendMode::Layer)
+        return static_cast<bool>(instance.sprite);
+    return instance.blendMode != BlendMode::Normal;
+}
+
+// The shape of an object that needs no layer for its blend mode: one that comes out the same
+// blended fill by fill, in a mode that leaves alone what it does not cover.
+const Shape* blendedFillByFill(const Movie& movie, const Instance& instance)
+{
+    const BlendMode mode = instance.blendMode;
+    if (mode == BlendMode::Normal || mode == BlendMode::Layer || mode == BlendMode::Alpha || instance.cacheAsBitmap ||
+        instance.sprite || instance.field)
+        return nullptr;
+    const Shape* shape = movie.shape(instance.characterId, instance.ratio);
+    return shape && ShapeRenderer::blendsFillByFill(*shape) ? shape : nullptr;
+}
+
+// A blended object is coloured as a whole once drawn, so that its parts do not show through
+// each other; one only cached keeps the colours of its parts, as drawn without the cache.
+bool blendsAsGroup(const Instance& instance)
+{
+    return instance.blendMode != BlendMode::Normal;
+}
+
+// The object's box in device pixels, grown by the margin; nothing when unknown or absurd.
+// In alpha mode the margin would clear a ring around the object: there is none.
+std::optional<PixelRect> deviceBox(const Movie& movie, const Instance& instance, const Matrix& toDevice)
+{
+    const int margin = instance.blendMode == BlendMode::Alpha ? 0 : kMarginPixels;
+    const auto box = instanceBounds(movie, instance, toDevice);
+    if (!box)
+        return std::nullopt;
+    constexpr double limit = 1 << 24;
+    if (!(box->xMin > -limit && box->yMin > -limit && box->xMax < limit && box->yMax < limit))
+        return std::nullopt;
+    return PixelRect{static_cast<int>(std::floor(box->xMin)) - margin, static_cast<int>(std::floor(box->yMin)) - margin,
+                     static_cast<int>(std::ceil(box->xMax)) + margin, static_cast<int>(std::ceil(box->yMax)) + margin};
+}
+
+// Puts every pixel of a transparent stage over the background colour.
+void putOverBackground(const Canvas& canvas, std::uint32_t background)
+{
+    for (int y = 0; y < canvas.height; ++y) {
+        std::uint32_t* row = canvas.row(y);
+        for (int x = 0; x < canvas.width; ++x)
+            row[x] += scalePixel(background, 255 - (row[x] >> 24));
+    }
+}
+
+}
+
+void Renderer::drawStage(const Canvas& canvas, std::uint32_t background, std::span<const Root> roots,
+                         const Matrix& toDevice)
+{
+    stageErased_ = false;
+    drawRoots(canvas, background, roots, toDevice, stageAsLayer_);
+    // Found out only now: drawn again, this time (and from now on) as a layer.
+    if (stageErased_ && !stageAsLayer_)
+        drawRoots(canvas, background, roots, toDevice, true);
+    stageAsLayer_ = stageErased_;
+    cache_.sweep();
+}
+
+void Renderer::drawRoots(const Canvas& canvas, std::uint32_t background, std::span<const Root> roots,
+                         const Matrix& toDevice, bool stageAsLayer)
+{
+    fillCanvas(canvas, stageAsLayer ? 0 : background);
+    for (const Root& root : roots)
+        draw(canvas, *root.movie, *root.playhead, toDevice, ColorTransform{});
+    if (stageAsLayer)
+        putOverBackground(canvas, background);
 }
 
 void Renderer::draw(const Canvas& canvas, const Movie& movie, const Playhead& playhead, const Matrix& toDevice,
@@ -40,18 +126,9 @@ void Renderer::draw(const Canvas& canvas, const Movie& movie, const Playhead& pl
         for (auto under = instance.beneath.rbegin(); under != instance.beneath.rend(); ++under)
             drawCharacter(canvas, movie, under->characterId, under->ratio, toDevice * under->matrix,
                           transform * under->colorTransform);
-        if (!instance.visible)
-            continue;
-        const ColorTransform colors = transform * instance.colorTransform;
-        if (instance.sprite) {
-            const auto& loaded = instance.sprite->loadedMovie();
-            drawClip(canvas, loaded ? *loaded : movie, *instance.sprite, matrix, colors);
-            shapes_.setBitmaps(&movie);
-        } else if (instance.field) {
-            text_.drawField(shapes_, canvas, movie, *instance.field, matrix, colors);
-        } else {
-            drawCharacter(canvas, movie, instance.characterId, instance.ratio, matrix, colors);
-        }
+        if (instance.visible)
+            drawObject(canvas, movie, instance, matrix, transform * instance.colorTransform);
+        shapes_.setBitmaps(&movie);
     }
     for (; !clipDepths.empty(); clipDepths.pop_back())
         popMask();
@@ -64,6 +141,130 @@ void Renderer::drawCharacter(const Canvas& canvas, const Movie& movie, std::uint
         shapes_.draw(canvas, *shape, toDevice, colors);
     else
         text_.draw(shapes_, canvas, movie, characterId, toDevice, colors);
+}
+
+void Renderer::drawObject(const Canvas& canvas, const Movie& movie, const Instance& instance, const Matrix& toDevice,
+                          const ColorTransform& colors)
+{
+    if ((instance.blendMode == BlendMode::Alpha || instance.blendMode == BlendMode::Erase) && layersOpen_ == 0)
+        stageErased_ = true;
+    if (const Shape* shape = blendedFillByFill(movie, instance)) {
+        shapes_.setBlendMode(instance.blendMode);
+        shapes_.draw(canvas, *shape, toDevice, colors);
+        shapes_.setBlendMode(BlendMode::Normal);
+    } else if (drawnApart(instance) && layersOpen_ < kMaxLayers) {
+        drawApart(canvas, movie, instance, toDevice, colors);
+    } else {
+        drawContent(canvas, movie, instance, toDevice, colors);
+    }
+}
+
+void Renderer::drawContent(const Canvas& canvas, const Movie& movie, const Instance& instance,
+                           const Matrix& toDevice, const ColorTransform& colors)
+{
+    if (instance.opaqueBackground)
+        drawOpaqueBackground(canvas, movie, instance, toDevice, colors);
+    if (instance.sprite) {
+        const auto& loaded = instance.sprite->loadedMovie();
+        drawClip(canvas, loaded ? *loaded : movie, *instance.sprite, toDevice, colors);
+    } else if (instance.field) {
+        text_.drawField(shapes_, canvas, movie, *instance.field, toDevice, colors);
+    } else {
+        drawCharacter(canvas, movie, instance.characterId, instance.ratio, toDevice, colors);
+    }
+}
+
+void Renderer::drawOpaqueBackground(const Canvas& canvas, const Movie& movie, const Instance& instance,
+                                    const Matrix& toDevice, const ColorTransform& colors)
+{
+    const auto box = instanceBounds(movie, instance, Matrix{});
+    if (!box)
+        return;
+    const Point corners[] = {toDevice.apply({box->xMin, box->yMin}), toDevice.apply({box->xMax, box->yMin}),
+                             toDevice.apply({box->xMax, box->yMax}), toDevice.apply({box->xMin, box->yMax})};
+    Outline outline;
+    for (std::size_t i = 0; i < 4; ++i)
+        outline.addLine(corners[i], corners[(i + 1) % 4]);
+    const std::uint32_t color = *instance.opaqueBackground;
+    const Rgba fill{static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
+                    static_cast<std::uint8_t>(color), 255};
+    shapes_.fill(canvas, outline, FillRule::NonZero, fill, colors);
+}
+
+void Renderer::drawApart(const Canvas& canvas, const Movie& movie, const Instance& instance, const Matrix& toDevice,
+                         const ColorTransform& colors)
+{
+    const PixelRect whole{0, 0, canvas.width, canvas.height};
+    const auto box = deviceBox(movie, instance, toDevice);
+    if (instance.cacheAsBitmap && box) {
+        if (const Layer* cached = cachedLayer(movie, instance, toDevice, colors, *box)) {
+            composite(canvas, *cached, instance.blendMode);
+            return;
+        }
+    }
+    const PixelRect area = box ? box->intersected(whole) : whole;
+    if (area.empty())
+        return;
+    Layer layer = drawLayer(movie, instance, toDevice, colors, area);
+    finishLayer(layer, instance, colors);
+    composite(canvas, layer, instance.blendMode);
+    if (spareLayers_.size() < kMaxSpareLayers)
+        spareLayers_.push_back(std::move(layer.pixels));
+}
+
+const Layer* Renderer::cachedLayer(const Movie& movie, const Instance& instance, const Matrix& toDevice,
+                                   const ColorTransform& colors, const PixelRect& box)
+{
+    const void* key = instance.sprite ? static_cast<const void*>(instance.sprite.get()) : &instance;
+    Look look;
+    if (!cache_.fits(key, box.area()) || !describeLook(movie, instance, colors, toDevice, look))
+        return nullptr;
+    if (const Layer* kept = cache_.find(key, look, toDevice))
+        return kept;
+    Layer layer = drawLayer(movie, instance, toDevice, colors, box);
+    finishLayer(layer, instance, colors);
+    return cache_.store(key, std::move(look), toDevice, std::move(layer));
+}
+
+Layer Renderer::drawLayer(const Movie& movie, const Instance& instance, const Matrix& toDevice,
+                          const ColorTransform& colors, const PixelRect& area)
+{
+    Layer layer{area, {}};
+    if (!spareLayers_.empty()) {
+        layer.pixels = std::move(spareLayers_.back());
+        spareLayers_.pop_back();
+    }
+    layer.pixels.assign(static_cast<std::size_t>(area.area()), 0);
+    // The masks in force apply when the layer is composited, not inside it.
+    auto outerMasks = std::exchange(masks_, {});
+    const Matrix shift = Matrix::translate(-area.x0, -area.y0);
+    const Matrix outerRoot = std::exchange(rootToDevice_, shift * rootToDevice_);
+    shapes_.setMask(nullptr);
+    ++layersOpen_;
+    drawContent(layer.canvas(), movie, instance, shift * toDevice, blendsAsGroup(instance) ? ColorTransform{} : colors);
+    --layersOpen_;
+    masks_ = std::move(outerMasks);
+    rootToDevice_ = outerRoot;
+    shapes_.setMask(masks_.empty() ? nullptr : masks_.back().data());
+    return layer;
+}
+
+void Renderer::finishLayer(Layer& layer, const Instance& instance, const ColorTransform& colors)
+{
+    if (blendsAsGroup(instance))
+        recolor(layer, colors);
+}
+
+void Renderer::composite(const Canvas& canvas, const Layer& layer, BlendMode mode)
+{
+    const PixelRect common = layer.area.intersected({0, 0, canvas.width, canvas.height});
+    const std::uint8_t* mask = masks_.empty() ? nullptr : masks_.back().data();
+    for (int y = common.y0; y < common.y1; ++y) {
+        const std::uint32_t* from = layer.row(y - layer.area.y0) + (common.x0 - layer.area.x0);
+        const std::uint8_t* coverage =
+            mask ? mask + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.width) + common.x0 : nullptr;
+        compositeRow(mode, canvas.row(y) + common.x0, from, coverage, common.width());
+    }
 }
 
 void Renderer::drawClip(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& toDevice,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "movie/render/Blend.h"
+#include "movie/render/BlendModes.h"
 #include "movie/render/Paint.h"
 #include "movie/render/Stroker.h"
 
@@ -197,6 +198,10 @@ void ShapeRenderer::drawDirect(const Canvas& canvas, const Outline& outline, Fil
         rasterizer_.sweep(rule, [&](int y, int x, int count, const std::uint8_t* coverage, std::uint8_t constant) {
             coverage = masked(canvas, y, x, count, coverage, constant);
             std::uint32_t* row = canvas.row(y) + x;
+            if (blendMode_ != BlendMode::Normal) {
+                blendRun(row, paint, y, x, count, coverage, constant);
+                return;
+            }
             if (paint.solid()) {
                 blendRowSolid(row, paint.color(), coverage, constant, count);
                 return;
@@ -207,6 +212,29 @@ void ShapeRenderer::drawDirect(const Canvas& canvas, const Outline& outline, Fil
             blendRow(row, shaded_.data(), coverage, constant, count);
         });
     }
+}
+
+void ShapeRenderer::blendRun(std::uint32_t* row, const Paint& paint, int y, int x, int count,
+                             const std::uint8_t* coverage, std::uint8_t constant)
+{
+    const auto length = static_cast<std::size_t>(count);
+    if (!coverage && constant != 255) {
+        constantCoverage_.assign(length, constant);
+        coverage = constantCoverage_.data();
+    }
+    if (paint.solid()) {
+        compositeRowSolid(blendMode_, row, paint.color(), coverage, count);
+        return;
+    }
+    if (shaded_.size() < length)
+        shaded_.resize(length);
+    paint.shade(y, x, count, shaded_.data());
+    compositeRow(blendMode_, row, shaded_.data(), coverage, count);
+}
+
+bool ShapeRenderer::blendsFillByFill(const Shape& shape)
+{
+    return shape.layers.size() == 1 && shape.layers.front().lines.empty() && shape.layers.front().fills.size() == 1;
 }
 
 void ShapeRenderer::drawMerged(const Canvas& canvas, std::vector<StyledOutline*> fills, const Matrix& toDevice,

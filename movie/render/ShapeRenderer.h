@@ -7,6 +7,7 @@
 #include "movie/format/Geometry.h"
 #include "movie/render/Rasterizer.h"
 #include "movie/format/Shape.h"
+#include "movie/format/Timeline.h"
 
 namespace movie {
 
@@ -20,6 +21,11 @@ public:
     void fill(const Canvas& canvas, const Outline& outline, FillRule rule, Rgba color, const ColorTransform& transform);
     // Later drawing is weighted by this mask (one byte per canvas pixel), or by none.
     void setMask(const std::uint8_t* mask) { mask_ = mask; }
+    // How later fills go onto the canvas; see blendsFillByFill() for the shapes that may.
+    void setBlendMode(BlendMode mode) { blendMode_ = mode; }
+    // Whether a shape in a blend mode comes out the same blended fill by fill as blended whole:
+    // one fill and no lines, so that nothing of it lies over another part of it.
+    static bool blendsFillByFill(const Shape& shape);
     // Where bitmap fills find their bitmaps; without a source they draw nothing.
     void setBitmaps(const BitmapSource* bitmaps) { bitmaps_ = bitmaps; }
 
@@ -36,6 +42,9 @@ private:
     void buildStroke(const ShapeLayer& layer, std::size_t style, const Matrix& toDevice,
                      Outline& out);
     void drawDirect(const Canvas& canvas, const Outline& outline, FillRule rule, const class Paint& paint);
+    // A run of the paint composited in the blend mode.
+    void blendRun(std::uint32_t* row, const class Paint& paint, int y, int x, int count, const std::uint8_t* coverage,
+                  std::uint8_t constant);
     // Fills that share edges are summed in a layer first, so no background shows along the edge.
     void drawMerged(const Canvas& canvas, std::vector<StyledOutline*> fills, const Matrix& toDevice,
                     const ColorTransform& transform);
@@ -47,6 +56,8 @@ private:
     Rasterizer rasterizer_;
     const std::uint8_t* mask_ = nullptr;
     const BitmapSource* bitmaps_ = nullptr;
+    BlendMode blendMode_ = BlendMode::Normal;
+    std::vector<std::uint8_t> constantCoverage_;
     std::vector<std::uint8_t> maskedCoverage_;
     std::vector<StyledOutline> fills_;
     Outline stroke_;

@@ -556,8 +556,9 @@ Timeline& Timeline::place(const Place& p, int version)
     if (p.name) flags |= 0x20;
     if (p.clipDepth) flags |= 0x40;
     out.u8(flags);
+    const bool ownExtras = p.filters || p.blendMode || p.cacheAsBitmap;
     if (version == 3)
-        out.u8(0x03);
+        out.u8(ownExtras ? (p.filters ? 0x01 : 0) | (p.blendMode ? 0x02 : 0) | (p.cacheAsBitmap ? 0x04 : 0) : 0x03);
     out.u16(p.depth);
     if (p.character)
         out.u16(*p.character);
@@ -571,11 +572,18 @@ Timeline& Timeline::place(const Place& p, int version)
         out.string(*p.name);
     if (p.clipDepth)
         out.u16(*p.clipDepth);
-    if (version == 3) {
-        // One drop-shadow filter unless the place gives its list, and a blend mode.
+    if (version == 3 && ownExtras) {
+        if (p.filters)
+            out.append(*p.filters);
+        if (p.blendMode)
+            out.u8(*p.blendMode);
+        if (p.cacheAsBitmap)
+            out.u8(1);
+    } else if (version == 3) {
+        // One drop-shadow filter and the layer blend mode.
         Bytes shadow(25, 0);
         shadow[0] = 1;
-        out.append(p.filters.value_or(shadow));
+        out.append(shadow);
         out.u8(2);
     }
     return tag(version == 3 ? kPlaceObject3 : kPlaceObject2, out.take());

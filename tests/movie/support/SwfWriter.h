@@ -209,6 +209,9 @@ struct Place {
     bool move = false;
     // Version 3: a whole FILTERLIST, count first, instead of one drop shadow.
     std::optional<Bytes> filters;
+    // Version 3 only; without either, version 3 writes a drop shadow and the layer mode.
+    std::optional<std::uint8_t> blendMode;
+    bool cacheAsBitmap = false;
 };
 
 // Tag codes the writer uses.
