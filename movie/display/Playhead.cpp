@@ -299,6 +299,8 @@ void Playhead::place(RunContext& context, const DisplayCommand& command, int fra
         instance.blendMode = *command.blendMode;
     if (command.cacheAsBitmap)
         instance.cacheAsBitmap = *command.cacheAsBitmap;
+    if (!command.filters.empty())
+        instance.filters = command.filters;
 }
 
 void Playhead::placeAtTaken(RunContext& context, const DisplayCommand& command, Instance& taken)

@@ -137,6 +137,8 @@ struct Instance {
     // Whether the focus on it shows a rectangle; unset follows the movie's _focusrect.
     std::optional<bool> focusRect;
     BlendMode blendMode = BlendMode::Normal;
+    // Drop shadows, blurs, glows and the like, run over what it draws, first filter first.
+    std::vector<Filter> filters;
     // Drawn once and reused while it looks the same; the pixels do not change.
     bool cacheAsBitmap = false;
     // 0xRRGGBB filling the clip's box under what it shows; scripts set it.

@@ -127,7 +127,7 @@ void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Wal
     if (const Drawing* drawing = playhead.drawing()) {
         Leaf leaf{0, 0, 0, at.toDevice, at.colors, PixelRect{}, drawing->revision()};
         leaf.blending = at.blending;
-        if (!drawing->empty())
+        if (!drawing->empty() && !at.spread)
             leaf.box = deviceBox(*drawing->shape(), at.toDevice);
         add(extendPath(at.path, std::numeric_limits<int>::min()), leaf);
     }
@@ -136,9 +136,10 @@ void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Wal
         if (!instance.visible && instance.clipDepth == 0)
             continue;
         const Walk inner{at.toDevice * instance.matrix, at.colors * instance.colorTransform, extendPath(at.path, depth),
-                         extendPath(extendPath(at.blending, static_cast<int>(instance.blendMode)),
-                                    static_cast<int>(instance.opaqueBackground.value_or(1u << 24))),
-                         at.nesting + 1};
+                         extendPath(extendPath(extendPath(at.blending, static_cast<int>(instance.blendMode)),
+                                               static_cast<int>(instance.opaqueBackground.value_or(1u << 24))),
+                                    static_cast<int>(instance.filters.size())),
+                         at.nesting + 1, at.spread || !instance.filters.empty()};
         // A sprite is a leaf of its own too, so swapping it for another character shows.
         Leaf leaf{instance.characterId, instance.ratio, instance.clipDepth, inner.toDevice, inner.colors, std::nullopt};
         leaf.blending = inner.blending;
@@ -157,7 +158,7 @@ void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Wal
             leaf.box = characterBox(movie, instance.characterId, instance.ratio, inner.toDevice);
         }
         // A mask that comes, goes or changes hides or shows what it covers anywhere on the canvas.
-        if (instance.clipDepth != 0)
+        if (instance.clipDepth != 0 || inner.spread)
             leaf.box.reset();
         add(inner.path, leaf);
         // Keyed apart from the depths of a sprite's own children.
@@ -167,6 +168,8 @@ void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Wal
             Leaf underLeaf{under.characterId, under.ratio, 0, underMatrix, at.colors * under.colorTransform,
                            characterBox(movie, under.characterId, under.ratio, underMatrix)};
             underLeaf.blending = at.blending;
+            if (at.spread)
+                underLeaf.box.reset();
             add(extendPath(inner.path, ++order), underLeaf);
         }
     }

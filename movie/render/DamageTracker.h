@@ -50,6 +50,8 @@ private:
         std::uint64_t path = 0;
         std::uint64_t blending = 0;
         int nesting = 0;
+        // Under a filter, which spreads pixels past an object's box: any change redraws everything.
+        bool spread = false;
     };
 
     void walk(const Movie& movie, const Playhead& playhead, const Walk& at);

@@ -12,6 +12,12 @@ namespace movie {
 
 namespace {
 
+// Filter sizes are in the object's own pixels: they grow with its size on the screen.
+FilterScale filterScale(const Matrix& toDevice)
+{
+    return {std::hypot(toDevice.a, toDevice.b) * 20, std::hypot(toDevice.c, toDevice.d) * 20};
+}
+
 // Masks in force at once; deeper ones are ignored rather than costing a canvas each.
 constexpr std::size_t kMaxMasks = 8;
 // Layers drawn one inside the other; deeper objects are drawn straight onto the one outside.
@@ -23,7 +29,7 @@ constexpr int kMarginPixels = 1;
 
 bool drawnApart(const Instance& instance)
 {
-    if (instance.cacheAsBitmap)
+    if (instance.cacheAsBitmap || !instance.filters.empty())
         return true;
     // A shape alone in a layer comes out as it would without one.
     if (instance.blendMode == BlendMode::Layer)
@@ -37,7 +43,7 @@ const Shape* blendedFillByFill(const Movie& movie, const Instance& instance)
 {
     const BlendMode mode = instance.blendMode;
     if (mode == BlendMode::Normal || mode == BlendMode::Layer || mode == BlendMode::Alpha || instance.cacheAsBitmap ||
-        instance.sprite || instance.field)
+        instance.sprite || instance.field || !instance.filters.empty())
         return nullptr;
     const Shape* shape = movie.shape(instance.characterId, instance.ratio);
     return shape && ShapeRenderer::blendsFillByFill(*shape) ? shape : nullptr;
@@ -202,11 +208,14 @@ void Renderer::drawApart(const Canvas& canvas, const Movie& movie, const Instanc
             return;
         }
     }
-    const PixelRect area = box ? box->intersected(whole) : whole;
+    // What lies just off the canvas still spreads onto it through the filters.
+    const FilterMargins reach = filterMargins(instance.filters, filterScale(toDevice));
+    const PixelRect within{-reach.right, -reach.bottom, canvas.width + reach.left, canvas.height + reach.top};
+    const PixelRect area = box ? box->intersected(within) : whole;
     if (area.empty())
         return;
     Layer layer = drawLayer(movie, instance, toDevice, colors, area);
-    finishLayer(layer, instance, colors);
+    finishLayer(layer, instance, colors, filterScale(toDevice));
     composite(canvas, layer, instance.blendMode);
     if (spareLayers_.size() < kMaxSpareLayers)
         spareLayers_.push_back(std::move(layer.pixels));
@@ -222,7 +231,7 @@ const Layer* Renderer::cachedLayer(const Movie& movie, const Instance& instance,
     if (const Layer* kept = cache_.find(key, look, toDevice))
         return kept;
     Layer layer = drawLayer(movie, instance, toDevice, colors, box);
-    finishLayer(layer, instance, colors);
+    finishLayer(layer, instance, colors, filterScale(toDevice));
     return cache_.store(key, std::move(look), toDevice, std::move(layer));
 }
 
@@ -249,10 +258,20 @@ Layer Renderer::drawLayer(const Movie& movie, const Instance& instance, const Ma
     return layer;
 }
 
-void Renderer::finishLayer(Layer& layer, const Instance& instance, const ColorTransform& colors)
+void Renderer::finishLayer(Layer& layer, const Instance& instance, const ColorTransform& colors, FilterScale scale)
 {
     if (blendsAsGroup(instance))
         recolor(layer, colors);
+    if (instance.filters.empty())
+        return;
+    // Too large to filter: the object shows as it is.
+    auto filtered = applyFilters(layer.canvas(), instance.filters, scale);
+    if (!filtered)
+        return;
+    layer.area = PixelRect{layer.area.x0 + filtered->offsetX, layer.area.y0 + filtered->offsetY,
+                           layer.area.x0 + filtered->offsetX + filtered->width,
+                           layer.area.y0 + filtered->offsetY + filtered->height};
+    layer.pixels = std::move(filtered->pixels);
 }
 
 void Renderer::composite(const Canvas& canvas, const Layer& layer, BlendMode mode)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "movie/render/BitmapCache.h"
+#include "movie/render/Filters.h"
 #include "movie/render/Canvas.h"
 #include "movie/format/Geometry.h"
 #include "movie/format/Movie.h"
@@ -64,7 +65,7 @@ private:
                              const ColorTransform& colors, const PixelRect& box);
     Layer drawLayer(const Movie& movie, const Instance& instance, const Matrix& toDevice, const ColorTransform& colors,
                     const PixelRect& area);
-    void finishLayer(Layer& layer, const Instance& instance, const ColorTransform& colors);
+    void finishLayer(Layer& layer, const Instance& instance, const ColorTransform& colors, FilterScale scale);
     void composite(const Canvas& canvas, const Layer& layer, BlendMode mode);
     // A sprite, under the clip that masks it when a script gave it one.
     void drawClip(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& toDevice,

@@ -295,7 +295,7 @@ TEST(ButtonTest, SpriteInAStatePlaysItsOwnTimeline)
     EXPECT_TRUE(near(pixelAt(player, 30, 40), kGreen));
 }
 
-TEST(ButtonTest, RecordExtrasAreSkippedAndColourTransformsApplied)
+TEST(ButtonTest, RecordExtrasAreReadAndColourTransformsApplied)
 {
     swf::Movie movie(100, 100);
     defineStateShapes(movie);

@@ -78,9 +78,9 @@ Bytes sampleFilterList()
     out.u32(4 << 16);
     out.u32(4 << 16);
     out.u8(1 << 3);
-    out.u8(6);  // colour matrix: twenty floats
+    out.u8(6);  // colour matrix: twenty floats, which leave colours as they are
     for (int i = 0; i < 20; ++i)
-        out.u32(0);
+        out.u32(i % 6 == 0 ? 0x3F800000u : 0);
     return out.take();
 }
 

@@ -580,9 +580,11 @@ Timeline& Timeline::place(const Place& p, int version)
         if (p.cacheAsBitmap)
             out.u8(1);
     } else if (version == 3) {
-        // One drop-shadow filter and the layer blend mode.
+        // One drop shadow that shows nothing (clear, no strength) and the layer blend mode, which
+        // draw the object as it is.
         Bytes shadow(25, 0);
         shadow[0] = 1;
+        shadow[24] = 0x21;
         out.append(shadow);
         out.u8(2);
     }
