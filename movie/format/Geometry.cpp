@@ -73,12 +73,6 @@ ColorTransform operator*(const ColorTransform& o, const ColorTransform& i)
             add(o.mulB, i.addB, o.addB), add(o.mulA, i.addA, o.addA)};
 }
 
-std::uint32_t premultiply(Rgba c)
-{
-    auto pm = [&](std::uint32_t v) { return (v * c.a + 127) / 255; };
-    return (std::uint32_t{c.a} << 24) | (pm(c.r) << 16) | (pm(c.g) << 8) | pm(c.b);
-}
-
 
 void flattenQuad(Point a, Point c, Point b, std::vector<Point>& points)
 {

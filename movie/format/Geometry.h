@@ -73,7 +73,15 @@ struct ColorTransform {
 ColorTransform operator*(const ColorTransform& outer, const ColorTransform& inner);
 
 // Premultiplied 0xAARRGGBB, the layout of a 32-bit BGRA buffer on little-endian machines.
-std::uint32_t premultiply(Rgba c);
+// Inline: gradients premultiply every entry of their colour ramps as they are drawn.
+inline std::uint32_t premultiply(Rgba c)
+{
+    const std::uint32_t rgb = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    if (c.a == 255)
+        return 0xFF000000u | rgb;
+    auto pm = [&](std::uint32_t v) { return (v * c.a + 127) / 255; };
+    return (std::uint32_t{c.a} << 24) | (pm(c.r) << 16) | (pm(c.g) << 8) | pm(c.b);
+}
 
 // How far, in device pixels, a flattened curve may stray from the true one.
 inline constexpr double kCurveTolerance = 0.2;
