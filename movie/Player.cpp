@@ -1,5 +1,7 @@
 #include "movie/Player.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -44,6 +46,7 @@ LoadResult Player::load(std::span<const std::uint8_t> file, MovieFiles files)
     movie_ = std::move(movie);
     context_ = std::make_unique<RunContext>(RunContext{*movie_});
     context_->trace = traceHandler_;
+    context_->command = [this](std::string_view command, std::string_view arguments) { runCommand(command, arguments); };
     main_ = std::make_shared<Playhead>(movie_->timeline(), 0);
     scripts_ = std::make_unique<script::MovieHost>(*context_, main_);
     context_->scripts = scripts_.get();
@@ -101,6 +104,7 @@ void Player::unload()
     context_.reset();
     movie_.reset();
     clockStart_.reset();
+    quit_ = false;
     framesSinceStart_ = 0;
     scriptClockMs_ = 0;
     dirty_ = true;
@@ -112,6 +116,26 @@ void Player::setActionBudget(std::size_t actions)
     actionBudget_ = actions;
     if (scripts_)
         scripts_->setActionBudget(actions);
+}
+
+void Player::setCommandHandler(std::function<void(std::string_view, std::string_view)> handler)
+{
+    commandHandler_ = std::move(handler);
+}
+
+void Player::runCommand(std::string_view command, std::string_view arguments)
+{
+    const auto is = [command](std::string_view name) {
+        return command.size() == name.size() && std::equal(name.begin(), name.end(), command.begin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    if (is("quit")) {
+        quit_ = true;
+        pause();
+    } else if (!is("exec") && commandHandler_) {
+        commandHandler_(command, arguments);
+    }
 }
 
 void Player::setTraceHandler(std::function<void(std::string_view)> handler)
@@ -234,7 +258,7 @@ void Player::tickByStream(std::int64_t audioFrames)
 
 bool Player::step()
 {
-    if (!main_)
+    if (!main_ || quit_)
         return false;
     context_->workLeft = kWorkPerOperation;
     scripts_->beginFrame();
@@ -370,7 +394,7 @@ Matrix Player::toDevice() const
 template <typename Event>
 bool Player::mouseEvent(Event&& event, std::uint32_t clipEvent)
 {
-    if (!main_)
+    if (!main_ || quit_)
         return false;
     context_->workLeft = kWorkPerOperation;
     scripts_->beginFrame();
@@ -440,7 +464,7 @@ bool Player::mouseLeave()
 template <typename Event>
 bool Player::keyEvent(Event&& event)
 {
-    if (!main_)
+    if (!main_ || quit_)
         return false;
     context_->workLeft = kWorkPerOperation;
     scripts_->beginFrame();

@@ -119,6 +119,11 @@ public:
 
     // Receives every trace() line of the movie's scripts (UTF-8, no line end); empty drops them.
     void setTraceHandler(std::function<void(std::string_view)> handler);
+    // Where fscommand() calls go that the player leaves to its host ("fullscreen" and the like).
+    // "quit" stops the movie here; "exec" and its kind, which would start programs, go nowhere.
+    void setCommandHandler(std::function<void(std::string_view, std::string_view)> handler);
+    // The movie asked to quit: it stays stopped until another is loaded.
+    bool quit() const { return quit_; }
     // The scripts' clock: milliseconds since the movie loaded, advanced one frame interval
     // per frame step, so a headless run sees the same times as one at full speed.
     double scriptClock() const { return scriptClockMs_; }
@@ -146,6 +151,7 @@ private:
     void tickByStream(std::int64_t audioFrames);
     // Shows the root a movie loaded into level 0 made, if one did.
     void followReplacedRoot();
+    void runCommand(std::string_view command, std::string_view arguments);
     void playFrameSounds();
     void followStream(int previousFrame);
     void restartStream();
@@ -177,6 +183,8 @@ private:
     std::int64_t streamFramesShown_ = 0;
     bool stopSoundsSeen_ = false;
     std::function<void(std::string_view)> traceHandler_;
+    std::function<void(std::string_view, std::string_view)> commandHandler_;
+    bool quit_ = false;
     double scriptClockMs_ = 0;
     std::optional<std::size_t> actionBudget_;
 };

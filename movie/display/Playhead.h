@@ -68,6 +68,8 @@ struct RunContext {
     std::unordered_set<const std::uint8_t*> initScriptsRun;
     // Where trace() lines go; empty drops them.
     std::function<void(std::string_view)> trace;
+    // fscommand(command, arguments) from a script; empty drops them.
+    std::function<void(std::string_view, std::string_view)> command;
     // Milliseconds since the movie started, on the player's clock.
     double nowMs = 0;
     // Where the pointer last was, in the main timeline's twips.

@@ -1,5 +1,8 @@
 #include "movie/script/MovieHost.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "movie/display/Playhead.h"
 #include "movie/script/TargetPath.h"
 
@@ -27,6 +30,15 @@ bool MovieHost::loadData(Object* requester, std::string_view url)
 
 void MovieHost::getUrl(Object* clip, std::string_view url, std::string_view target, int method)
 {
+    // fscommand() goes to the player, which decides what it may do.
+    constexpr std::string_view kCommand = "fscommand:";
+    if (url.size() >= kCommand.size() && std::equal(kCommand.begin(), kCommand.end(), url.begin(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        })) {
+        if (context_.command)
+            context_.command(url.substr(kCommand.size()), target);
+        return;
+    }
     // Loading into the movie is all: the player opens no pages and sends nothing.
     const int level = levelNumber(target);
     const bool intoClip = (method & kTargetIsClip) != 0;
