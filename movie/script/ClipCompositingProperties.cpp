@@ -9,6 +9,7 @@
 #include "movie/script/ClipMethodSupport.h"
 #include "movie/script/DisplayProperties.h"
 #include "movie/script/MovieHost.h"
+#include "movie/script/NativeAccessors.h"
 
 namespace movie::script {
 
@@ -97,16 +98,11 @@ Value setOpaqueBackground(Call& call)
     return {};
 }
 
-struct Accessor {
-    const char* name;
-    Native read;
-    Native write;
-};
-
-constexpr Accessor kAccessors[] = {
-    {"blendMode", blendMode, setBlendMode},
-    {"opaqueBackground", opaqueBackground, setOpaqueBackground},
-    {"cacheAsBitmap", cacheAsBitmap, setCacheAsBitmap},
+constexpr std::uint32_t kHidden = DontEnum | OnlyVersion8;
+constexpr NativeAccessor kAccessors[] = {
+    {"blendMode", blendMode, setBlendMode, kHidden},
+    {"opaqueBackground", opaqueBackground, setOpaqueBackground, kHidden},
+    {"cacheAsBitmap", cacheAsBitmap, setCacheAsBitmap, kHidden},
 };
 
 }
@@ -116,10 +112,7 @@ void installClipCompositing(Machine& machine)
     Object* clips = machine.get(machine.get(machine.realm().global, "MovieClip"), "prototype").asObject();
     if (!clips)
         return;
-    for (const Accessor& accessor : kAccessors) {
-        Property& property = clips->put(machine.atom(accessor.name), Value(), DontEnum | OnlyVersion8);
-        property.makeAccessor(machine.newNative(accessor.read), machine.newNative(accessor.write));
-    }
+    defineAccessors(machine, clips, kAccessors);
 }
 
 }
