@@ -1,7 +1,5 @@
 #include "movie/Player.h"
 
-#include <cctype>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include "movie/script/KeyboardInput.h"
 #include "movie/script/TextFieldInput.h"
 #include "movie/script/MovieHost.h"
+#include "movie/script/TargetPath.h"
 
 namespace movie {
 
@@ -126,9 +125,7 @@ void Player::setCommandHandler(std::function<void(std::string_view, std::string_
 void Player::runCommand(std::string_view command, std::string_view arguments)
 {
     const auto is = [command](std::string_view name) {
-        return command.size() == name.size() && std::equal(name.begin(), name.end(), command.begin(), [](char a, char b) {
-                   return a == std::tolower(static_cast<unsigned char>(b));
-               });
+        return command.size() == name.size() && script::startsWithFolded(command, name);
     };
     if (is("quit")) {
         quit_ = true;

@@ -1,8 +1,5 @@
 #include "movie/script/MovieHost.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "movie/display/Playhead.h"
 #include "movie/script/TargetPath.h"
 
@@ -32,9 +29,7 @@ void MovieHost::getUrl(Object* clip, std::string_view url, std::string_view targ
 {
     // fscommand() goes to the player, which decides what it may do.
     constexpr std::string_view kCommand = "fscommand:";
-    if (url.size() >= kCommand.size() && std::equal(kCommand.begin(), kCommand.end(), url.begin(), [](char a, char b) {
-            return a == std::tolower(static_cast<unsigned char>(b));
-        })) {
+    if (startsWithFolded(url, kCommand)) {
         if (context_.command)
             context_.command(url.substr(kCommand.size()), target);
         return;

@@ -5,14 +5,14 @@
 
 namespace movie::script {
 
-namespace {
-
 bool startsWithFolded(std::string_view text, std::string_view lowerPrefix)
 {
     return text.size() >= lowerPrefix.size() &&
            std::equal(lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
                       [](char want, char have) { return want == std::tolower(static_cast<unsigned char>(have)); });
 }
+
+namespace {
 
 // Reads a path one step at a time, keeping track of whether a "/" was seen.
 class PathReader {

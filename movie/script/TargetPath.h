@@ -25,5 +25,7 @@ bool splitVariablePath(std::string_view path, std::string_view& target, std::str
 
 // N for "_levelN" and "_flashN" (any case), -1 for other names.
 int levelNumber(std::string_view name);
+// Whether `text` starts with `lowerPrefix`, ignoring the case of ASCII letters in `text`.
+bool startsWithFolded(std::string_view text, std::string_view lowerPrefix);
 
 }

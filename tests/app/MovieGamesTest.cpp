@@ -318,21 +318,19 @@ TEST(MovieGames, ArrowsAndEnterReachTheMovieOnlyWhenItHasTheKeyboard)
         PostMessageW(window, WM_KEYUP, key, 0xC0000001);
     };
     game.Play({
-        [&](CTovaliDlg& player, HWND movie) {
+        [&](CTovaliDlg&, HWND movie) {
             hero = StageToClient(movie, 100, 150);
             right = StageToClient(movie, 140, 150);
             EXPECT_TRUE(Near(PixelAt(movie, hero), kBlue));
             // A click on the movie gives it the keyboard.
             PostMessageW(movie, WM_LBUTTONDOWN, MK_LBUTTON, At(StageToClient(movie, 300, 50)));
             PostMessageW(movie, WM_LBUTTONUP, 0, At(StageToClient(movie, 300, 50)));
-            (void)player;
         },
-        [&](CTovaliDlg& player, HWND movie) {
+        [&](CTovaliDlg&, HWND movie) {
             EXPECT_EQ(GetFocus(), movie);
             press(GetFocus(), VK_RIGHT);
             press(GetFocus(), VK_RIGHT);
             press(GetFocus(), VK_RETURN);
-            (void)player;
         },
         [&](CTovaliDlg& player, HWND movie) {
             EXPECT_TRUE(Near(PixelAt(movie, right), kBlue));
@@ -343,11 +341,10 @@ TEST(MovieGames, ArrowsAndEnterReachTheMovieOnlyWhenItHasTheKeyboard)
             player.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
             player.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
         },
-        [&](CTovaliDlg& player, HWND movie) {
+        [&](CTovaliDlg& player, HWND) {
             EXPECT_EQ(GetFocus(), player.GetProgrammeList()->GetHwnd());
             press(GetFocus(), VK_RETURN);
             press(GetFocus(), VK_ESCAPE);
-            (void)movie;
         },
         [&](CTovaliDlg& player, HWND movie) {
             EXPECT_EQ(player.GetFlashPlayer()->Control().CurrentFrame(), 1);

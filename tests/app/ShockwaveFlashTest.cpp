@@ -82,6 +82,17 @@ protected:
                                      kControlId));
     }
 
+    // Loads the movie into a shown 100 × 100 control; `parentShow` says whether the parent is
+    // also activated (it must be for the keyboard).
+    void ShowMovie(const std::wstring& path, int parentShow)
+    {
+        m_control.LoadMovie(0, path);
+        m_parent.MoveWindow(RECT{0, 0, 100, 100});
+        m_control.MoveWindow(RECT{0, 0, 100, 100});
+        m_parent.ShowWindow(parentShow);
+        m_control.ShowWindow(SW_SHOW);
+    }
+
     TempDir m_dir;
     CWnd m_parent;
     CShockwaveFlash m_control;
@@ -177,11 +188,7 @@ TEST_F(MovieControl, ShowsTheWholeStageOnTheBackgroundColour)
 
 TEST_F(MovieControl, MouseClickOnAButtonRunsItsActionAndShowsTheHand)
 {
-    m_control.LoadMovie(0, WriteButtonMovie(m_dir, L"button.swf"));
-    m_parent.MoveWindow(RECT{0, 0, 100, 100});
-    m_control.MoveWindow(RECT{0, 0, 100, 100});
-    m_parent.ShowWindow(SW_SHOWNA);
-    m_control.ShowWindow(SW_SHOW);
+    ShowMovie(WriteButtonMovie(m_dir, L"button.swf"), SW_SHOWNA);
     const HWND hwnd = m_control.GetHwnd();
     auto cursorAt = [&](int x, int y) {
         m_control.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
@@ -210,11 +217,7 @@ TEST_F(MovieControl, MouseClickOnAButtonRunsItsActionAndShowsTheHand)
 
 TEST_F(MovieControl, AClickGivesTheMovieTheKeyboardEnterAndArrowsIncluded)
 {
-    m_control.LoadMovie(0, WriteKeyMovie(m_dir, L"keys.swf"));
-    m_parent.MoveWindow(RECT{0, 0, 100, 100});
-    m_control.MoveWindow(RECT{0, 0, 100, 100});
-    m_parent.ShowWindow(SW_SHOW);
-    m_control.ShowWindow(SW_SHOW);
+    ShowMovie(WriteKeyMovie(m_dir, L"keys.swf"), SW_SHOW);
     const LRESULT wanted = m_control.SendMessage(WM_GETDLGCODE, 0, 0);
     EXPECT_EQ(wanted & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
     EXPECT_EQ(wanted & DLGC_WANTCHARS, DLGC_WANTCHARS);
