@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <map>
+#include <string>
+
+#include "JobProcess.h"
+#include "app/ShockwaveFlash.h"
+#include "support/TempFiles.h"
+
+namespace {
+
+constexpr DWORD kSetupTimeoutMs = 60000;
+constexpr DWORD kWindowTimeoutMs = 30000;
+constexpr DWORD kPollMs = 100;
+const std::wstring kProductName = L"" PRODUCT_NAME;
+const std::wstring kUninstallKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kProductName;
+const std::wstring kUninstaller = L"uninstall.exe";
+const std::wstring kProgram = L"tovali.exe";
+
+std::wstring WindowsPath(std::wstring path)
+{
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+std::wstring Lower(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+    return text;
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Every file under a folder by its path inside it, with its size.
+using FileSizes = std::map<std::wstring, ULONGLONG>;
+
+void AddFiles(const std::wstring& folder, const std::wstring& prefix, FileSizes& files)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            AddFiles(folder + L"\\" + name, prefix + name + L"\\", files);
+        else
+            files[prefix + name] = (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+FileSizes FilesUnder(const std::wstring& folder)
+{
+    FileSizes files;
+    AddFiles(folder, L"", files);
+    return files;
+}
+
+std::wstring ShortcutPath()
+{
+    PWSTR programs = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_Programs, 0, nullptr, &programs)))
+        return {};
+    const std::wstring path = std::wstring(programs) + L"\\" + kProductName + L".lnk";
+    CoTaskMemFree(programs);
+    return path;
+}
+
+struct Shortcut {
+    std::wstring target;
+    std::wstring directory;
+};
+
+Shortcut ReadShortcut(const std::wstring& path)
+{
+    Shortcut shortcut;
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return shortcut;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        wchar_t text[MAX_PATH] = {};
+        if (SUCCEEDED(file->Load(path.c_str(), STGM_READ)) &&
+            SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, 0))) {
+            shortcut.target = text;
+            if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH)))
+                shortcut.directory = text;
+        }
+        file->Release();
+    }
+    link->Release();
+    return shortcut;
+}
+
+bool UninstallEntryExists()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kUninstallKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+std::wstring UninstallValue(const wchar_t* name)
+{
+    wchar_t text[MAX_PATH] = {};
+    DWORD size = sizeof(text);
+    if (RegGetValueW(HKEY_CURRENT_USER, kUninstallKey.c_str(), name, RRF_RT_REG_SZ, nullptr, text,
+                     &size) != ERROR_SUCCESS)
+        return {};
+    return text;
+}
+
+bool HostsMovieControl(HWND window)
+{
+    bool found = false;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM out) -> BOOL {
+            wchar_t name[64] = {};
+            GetClassNameW(child, name, 64);
+            if (std::wstring(name) != CShockwaveFlash::ClassName())
+                return TRUE;
+            *reinterpret_cast<bool*>(out) = true;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The player's main window: shown, owned by no other window, holding the movie control.
+HWND FindMainWindow(DWORD processId)
+{
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } search{processId, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != search.processId || !IsWindowVisible(window) ||
+                GetWindow(window, GW_OWNER) != nullptr || !HostsMovieControl(window))
+                return TRUE;
+            search.found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForMainWindow(const JobProcess& process)
+{
+    const ULONGLONG deadline = GetTickCount64() + kWindowTimeoutMs;
+    HWND window = nullptr;
+    while ((window = FindMainWindow(process.ProcessId())) == nullptr &&
+           process.ExitCode() == STILL_ACTIVE && GetTickCount64() < deadline)
+        Sleep(kPollMs);
+    return window;
+}
+
+class ComScope {
+public:
+    ComScope() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    ~ComScope() { CoUninitialize(); }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+};
+
+// Installs the package silently into a fresh folder, whose name has a space as
+// /D= takes the rest of the command line unquoted.
+class InstallerTest : public testing::Test {
+protected:
+    void SetUp() override { Install(); }
+
+    // A test that failed half-way leaves no entry or shortcut of its folder behind.
+    void TearDown() override
+    {
+        if (UninstallValue(L"InstallLocation") != m_installDir)
+            return;
+        RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey.c_str());
+        DeleteFileW(ShortcutPath().c_str());
+    }
+
+    void Install()
+    {
+        const std::wstring setup = WindowsPath(L"" SETUP_EXE);
+        JobProcess installer(L"\"" + setup + L"\" /S /D=" + m_installDir);
+        ASSERT_TRUE(installer.Started()) << "cannot start " << setup.c_str();
+        ASSERT_TRUE(installer.WaitForAll(kSetupTimeoutMs)) << "the installer did not finish";
+        ASSERT_EQ(0u, installer.ExitCode());
+    }
+
+    // Runs the uninstaller silently and waits for the copy it re-launches itself from.
+    void Uninstall()
+    {
+        JobProcess uninstaller(L"\"" + InstalledFile(kUninstaller) + L"\" /S");
+        ASSERT_TRUE(uninstaller.Started());
+        ASSERT_TRUE(uninstaller.WaitForAll(kSetupTimeoutMs)) << "the uninstaller did not finish";
+    }
+
+    void ExpectInstallationGone()
+    {
+        EXPECT_FALSE(Exists(InstalledFile(kProgram)));
+        EXPECT_FALSE(Exists(InstalledFile(kUninstaller)));
+        EXPECT_FALSE(Exists(ShortcutPath()));
+        EXPECT_FALSE(UninstallEntryExists());
+    }
+
+    std::wstring InstalledFile(const std::wstring& name) const { return m_installDir + L"\\" + name; }
+
+    ComScope m_com;
+    TempDir m_temp;
+    const std::wstring m_installDir = m_temp.Path() + L"Tovali Kids";
+};
+
+TEST_F(InstallerTest, InstallsTheProgramFolderAShortcutAndAnUninstallEntry)
+{
+    FileSizes installed = FilesUnder(m_installDir);
+    EXPECT_EQ(1u, installed.erase(kUninstaller));
+    EXPECT_EQ(FilesUnder(WindowsPath(L"" PROGRAM_FOLDER)), installed);
+
+    const Shortcut shortcut = ReadShortcut(ShortcutPath());
+    EXPECT_EQ(Lower(InstalledFile(kProgram)), Lower(shortcut.target));
+    EXPECT_EQ(Lower(m_installDir), Lower(shortcut.directory));
+
+    EXPECT_EQ(kProductName, UninstallValue(L"DisplayName"));
+    EXPECT_EQ(m_installDir, UninstallValue(L"InstallLocation"));
+    EXPECT_EQ(L"\"" + InstalledFile(kUninstaller) + L"\"", UninstallValue(L"UninstallString"));
+}
+
+TEST_F(InstallerTest, TheShortcutStartsThePlayerAndTheUninstallerRemovesEverything)
+{
+    const Shortcut shortcut = ReadShortcut(ShortcutPath());
+    {
+        JobProcess player(L"\"" + shortcut.target + L"\"", shortcut.directory);
+        ASSERT_TRUE(player.Started()) << "cannot start " << shortcut.target.c_str();
+        EXPECT_NE(nullptr, WaitForMainWindow(player)) << "no main window";
+        player.Terminate();
+    }
+    Uninstall();
+    EXPECT_FALSE(Exists(m_installDir));
+    ExpectInstallationGone();
+}
+
+TEST_F(InstallerTest, TheUninstallerKeepsWhatItDidNotInstall)
+{
+    const FileSizes own = {{L"notes.txt", 5}, {L"swf\\mine.swf", 3}};
+    ASSERT_TRUE(WriteBytes(InstalledFile(L"notes.txt"), "notes"));
+    ASSERT_TRUE(WriteBytes(InstalledFile(L"swf\\mine.swf"), "FWS"));
+    Uninstall();
+    EXPECT_EQ(own, FilesUnder(m_installDir));
+    ExpectInstallationGone();
+}
+
+}
