@@ -70,14 +70,41 @@ FileSizes FilesUnder(const std::wstring& folder)
     return files;
 }
 
+std::wstring KnownFolder(REFKNOWNFOLDERID id)
+{
+    PWSTR path = nullptr;
+    if (FAILED(SHGetKnownFolderPath(id, 0, nullptr, &path)))
+        return {};
+    const std::wstring folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
 std::wstring ShortcutPath()
 {
-    PWSTR programs = nullptr;
-    if (FAILED(SHGetKnownFolderPath(FOLDERID_Programs, 0, nullptr, &programs)))
+    return KnownFolder(FOLDERID_Programs) + L"\\" + kProductName + L".lnk";
+}
+
+std::wstring SetupPath()
+{
+    return WindowsPath(L"" SETUP_EXE);
+}
+
+// The manifest the setup program asks Windows to start it with.
+std::string SetupManifest()
+{
+    HMODULE setup = LoadLibraryExW(SetupPath().c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (setup == nullptr)
         return {};
-    const std::wstring path = std::wstring(programs) + L"\\" + kProductName + L".lnk";
-    CoTaskMemFree(programs);
-    return path;
+    std::string manifest;
+    if (HRSRC found = FindResourceW(setup, MAKEINTRESOURCEW(1), RT_MANIFEST)) {
+        const auto* bytes = static_cast<const char*>(LockResource(LoadResource(setup, found)));
+        if (bytes != nullptr)
+            manifest.assign(bytes, SizeofResource(setup, found));
+    }
+    FreeLibrary(setup);
+    return manifest;
 }
 
 struct Shortcut {
@@ -187,22 +214,21 @@ public:
 // /D= takes the rest of the command line unquoted.
 class InstallerTest : public testing::Test {
 protected:
-    void SetUp() override { Install(); }
+    void SetUp() override { Install(L" /D=" + m_installDir); }
 
-    // A test that failed half-way leaves no entry or shortcut of its folder behind.
-    void TearDown() override
+    // A test that failed half-way leaves no entry or shortcut behind.
+    void TearDown() override { RemoveEntryAndShortcut(); }
+
+    static void RemoveEntryAndShortcut()
     {
-        if (UninstallValue(L"InstallLocation") != m_installDir)
-            return;
         RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey.c_str());
         DeleteFileW(ShortcutPath().c_str());
     }
 
-    void Install()
+    void Install(const std::wstring& options)
     {
-        const std::wstring setup = WindowsPath(L"" SETUP_EXE);
-        JobProcess installer(L"\"" + setup + L"\" /S /D=" + m_installDir);
-        ASSERT_TRUE(installer.Started()) << "cannot start " << setup.c_str();
+        JobProcess installer(L"\"" + SetupPath() + L"\" /S" + options);
+        ASSERT_TRUE(installer.Started()) << "cannot start " << SetupPath().c_str();
         ASSERT_TRUE(installer.WaitForAll(kSetupTimeoutMs)) << "the installer did not finish";
         ASSERT_EQ(0u, installer.ExitCode());
     }
@@ -227,8 +253,26 @@ protected:
 
     ComScope m_com;
     TempDir m_temp;
-    const std::wstring m_installDir = m_temp.Path() + L"Tovali Kids";
+    std::wstring m_installDir = m_temp.Path() + L"Tovali Kids";
 };
+
+// Installs with no folder given, as a user who accepts the installer's choice does.
+class DefaultFolderInstallerTest : public InstallerTest {
+protected:
+    void SetUp() override
+    {
+        m_installDir = KnownFolder(FOLDERID_LocalAppData) + L"\\Programs\\" + kProductName;
+        // An entry left in the prefix by an earlier run would choose the folder instead.
+        RemoveEntryAndShortcut();
+        Install(L"");
+    }
+};
+
+TEST(SetupTest, AsksForNoAdministratorRights)
+{
+    const std::string manifest = SetupManifest();
+    EXPECT_NE(std::string::npos, manifest.find("level=\"asInvoker\"")) << manifest;
+}
 
 TEST_F(InstallerTest, InstallsTheProgramFolderAShortcutAndAnUninstallEntry)
 {
@@ -266,6 +310,15 @@ TEST_F(InstallerTest, TheUninstallerKeepsWhatItDidNotInstall)
     ASSERT_TRUE(WriteBytes(InstalledFile(L"swf\\mine.swf"), "FWS"));
     Uninstall();
     EXPECT_EQ(own, FilesUnder(m_installDir));
+    ExpectInstallationGone();
+}
+
+TEST_F(DefaultFolderInstallerTest, InstallsForTheUserUnderLocalApplicationData)
+{
+    EXPECT_TRUE(Exists(InstalledFile(kProgram)));
+    EXPECT_EQ(Lower(m_installDir), Lower(UninstallValue(L"InstallLocation")));
+    Uninstall();
+    EXPECT_FALSE(Exists(m_installDir));
     ExpectInstallationGone();
 }
 
