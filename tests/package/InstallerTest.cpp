@@ -2,23 +2,23 @@
 
 #include <windows.h>
 #include <objbase.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "JobProcess.h"
-#include "app/ShockwaveFlash.h"
+#include "PlayerWindow.h"
+#include "ShellLink.h"
 #include "support/TempFiles.h"
 
 namespace {
 
 constexpr DWORD kSetupTimeoutMs = 60000;
 constexpr DWORD kWindowTimeoutMs = 30000;
-constexpr DWORD kPollMs = 100;
 const std::wstring kProductName = L"" PRODUCT_NAME;
 const std::wstring kUninstallKey =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kProductName;
@@ -42,42 +42,17 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Every file under a folder by its path inside it, with its size.
-using FileSizes = std::map<std::wstring, ULONGLONG>;
-
-void AddFiles(const std::wstring& folder, const std::wstring& prefix, FileSizes& files)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            AddFiles(folder + L"\\" + name, prefix + name + L"\\", files);
-        else
-            files[prefix + name] = (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-}
+// Every file under a folder by its path inside it, with its size; none when there is no folder.
+using FileSizes = std::map<std::wstring, std::uintmax_t>;
 
 FileSizes FilesUnder(const std::wstring& folder)
 {
     FileSizes files;
-    AddFiles(folder, L"", files);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(folder).wstring()] = entry.file_size();
     return files;
-}
-
-std::wstring KnownFolder(REFKNOWNFOLDERID id)
-{
-    PWSTR path = nullptr;
-    if (FAILED(SHGetKnownFolderPath(id, 0, nullptr, &path)))
-        return {};
-    const std::wstring folder = path;
-    CoTaskMemFree(path);
-    return folder;
 }
 
 std::wstring ShortcutPath()
@@ -107,33 +82,6 @@ std::string SetupManifest()
     return manifest;
 }
 
-struct Shortcut {
-    std::wstring target;
-    std::wstring directory;
-};
-
-Shortcut ReadShortcut(const std::wstring& path)
-{
-    Shortcut shortcut;
-    IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link))))
-        return shortcut;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        wchar_t text[MAX_PATH] = {};
-        if (SUCCEEDED(file->Load(path.c_str(), STGM_READ)) &&
-            SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, 0))) {
-            shortcut.target = text;
-            if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH)))
-                shortcut.directory = text;
-        }
-        file->Release();
-    }
-    link->Release();
-    return shortcut;
-}
-
 bool UninstallEntryExists()
 {
     HKEY key = nullptr;
@@ -151,55 +99,6 @@ std::wstring UninstallValue(const wchar_t* name)
                      &size) != ERROR_SUCCESS)
         return {};
     return text;
-}
-
-bool HostsMovieControl(HWND window)
-{
-    bool found = false;
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM out) -> BOOL {
-            wchar_t name[64] = {};
-            GetClassNameW(child, name, 64);
-            if (std::wstring(name) != CShockwaveFlash::ClassName())
-                return TRUE;
-            *reinterpret_cast<bool*>(out) = true;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-// The player's main window: shown, owned by no other window, holding the movie control.
-HWND FindMainWindow(DWORD processId)
-{
-    struct Search {
-        DWORD processId;
-        HWND found;
-    } search{processId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto& search = *reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != search.processId || !IsWindowVisible(window) ||
-                GetWindow(window, GW_OWNER) != nullptr || !HostsMovieControl(window))
-                return TRUE;
-            search.found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-HWND WaitForMainWindow(const JobProcess& process)
-{
-    const ULONGLONG deadline = GetTickCount64() + kWindowTimeoutMs;
-    HWND window = nullptr;
-    while ((window = FindMainWindow(process.ProcessId())) == nullptr &&
-           process.ExitCode() == STILL_ACTIVE && GetTickCount64() < deadline)
-        Sleep(kPollMs);
-    return window;
 }
 
 class ComScope {
@@ -295,7 +194,7 @@ TEST_F(InstallerTest, TheShortcutStartsThePlayerAndTheUninstallerRemovesEverythi
     {
         JobProcess player(L"\"" + shortcut.target + L"\"", shortcut.directory);
         ASSERT_TRUE(player.Started()) << "cannot start " << shortcut.target.c_str();
-        EXPECT_NE(nullptr, WaitForMainWindow(player)) << "no main window";
+        EXPECT_NE(nullptr, WaitForMainWindow(player, kWindowTimeoutMs)) << "no main window";
         player.Terminate();
     }
     Uninstall();
