@@ -79,20 +79,25 @@ public:
         const double fy = std::floor(y);
         const double u = x - fx;
         const double v = y - fy;
-        const auto cell = [](double f, int period) {
-            const auto i = static_cast<std::int64_t>(f);
-            return static_cast<int>(period > 0 ? ((i % period) + period) % period : i & 255);
-        };
-        const int x0 = cell(fx, periodX);
-        const int y0 = cell(fy, periodY);
-        const int x1 = cell(fx + 1, periodX);
-        const int y1 = cell(fy + 1, periodY);
+        const int x0 = cellOf(fx, periodX);
+        const int y0 = cellOf(fy, periodY);
+        const int x1 = cellOf(fx + 1, periodX);
+        const int y1 = cellOf(fy + 1, periodY);
         const double a = lerp(fade(u), gradient(x0, y0, u, v), gradient(x1, y0, u - 1, v));
         const double b = lerp(fade(u), gradient(x0, y1, u, v - 1), gradient(x1, y1, u - 1, v - 1));
         return lerp(fade(v), a, b);
     }
 
 private:
+    // The lattice cell of a coordinate, wrapped at the period or at the table's size.
+    static int cellOf(double f, int period)
+    {
+        const double size = period > 0 ? period : 256;
+        double cell = std::fmod(f, size);
+        if (cell < 0)
+            cell += size;
+        return cell >= 0 && cell < size ? static_cast<int>(cell) : 0;
+    }
     static double fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
     static double lerp(double t, double a, double b) { return a + t * (b - a); }
     double gradient(int x, int y, double u, double v) const
@@ -139,6 +144,38 @@ void noise(Bitmap& bitmap, std::int64_t seed, int low, int high, NoiseChannels c
     }
 }
 
+namespace {
+
+// Cells of the lattice across a side at an octave's scale, for stitching; none without stitching.
+int stitchPeriod(bool stitch, int side, double scale, double base)
+{
+    const double cells = side * scale / base;
+    return stitch ? static_cast<int>(std::isfinite(cells) ? std::clamp(cells, 1.0, 65536.0) : 1.0) : 0;
+}
+
+// The octaves summed at a pixel: in -1..1 for fractal noise, 0..1 for turbulence.
+double octaveSum(const Lattice& lattice, const PerlinOptions& options, const Bitmap& bitmap, int x, int y,
+                 double baseX, double baseY)
+{
+    double sum = 0;
+    double amplitude = 1;
+    double scale = 1;
+    for (int octave = 0; octave < options.octaves; ++octave) {
+        const auto at = static_cast<std::size_t>(octave) * 2;
+        const double ox = at < options.offsets.size() ? options.offsets[at] : 0;
+        const double oy = at + 1 < options.offsets.size() ? options.offsets[at + 1] : 0;
+        const double n = lattice.at((x + ox) * scale / baseX, (y + oy) * scale / baseY,
+                                    stitchPeriod(options.stitch, bitmap.width, scale, baseX),
+                                    stitchPeriod(options.stitch, bitmap.height, scale, baseY));
+        sum += amplitude * (options.fractal ? n : std::fabs(n));
+        amplitude /= 2;
+        scale *= 2;
+    }
+    return sum;
+}
+
+}
+
 void perlinNoise(Bitmap& bitmap, const PerlinOptions& options, bool transparent)
 {
     const ChannelPlan plan = planOf(options.channels, transparent);
@@ -146,30 +183,16 @@ void perlinNoise(Bitmap& bitmap, const PerlinOptions& options, bool transparent)
     std::vector<Lattice> lattices;
     for (int i = 0; i < plan.count; ++i)
         lattices.emplace_back(random);
-    const int octaves = std::clamp(options.octaves, 0, 32);
     const double baseX = options.baseX != 0 && std::isfinite(options.baseX) ? options.baseX : 1;
     const double baseY = options.baseY != 0 && std::isfinite(options.baseY) ? options.baseY : 1;
     for (int y = 0; y < bitmap.height; ++y) {
         for (int x = 0; x < bitmap.width; ++x) {
             std::array<std::uint32_t, 4> values{};
             for (int c = 0; c < plan.count; ++c) {
-                double sum = 0;
-                double amplitude = 1;
-                double scale = 1;
-                for (int o = 0; o < octaves; ++o) {
-                    const auto offset = static_cast<std::size_t>(o) * 2;
-                    const double ox = offset < options.offsets.size() ? options.offsets[offset] : 0;
-                    const double oy = offset + 1 < options.offsets.size() ? options.offsets[offset + 1] : 0;
-                    const int periodX = options.stitch ? std::max(1, static_cast<int>(bitmap.width * scale / baseX)) : 0;
-                    const int periodY = options.stitch ? std::max(1, static_cast<int>(bitmap.height * scale / baseY)) : 0;
-                    const double n = lattices[static_cast<std::size_t>(c)].at((x + ox) * scale / baseX,
-                                                                              (y + oy) * scale / baseY, periodX, periodY);
-                    sum += amplitude * (options.fractal ? n : std::fabs(n));
-                    amplitude /= 2;
-                    scale *= 2;
-                }
+                const double sum = octaveSum(lattices[static_cast<std::size_t>(c)], options, bitmap, x, y, baseX, baseY);
                 const double unit = options.fractal ? (sum + 1) / 2 : sum;
-                values[static_cast<std::size_t>(c)] = static_cast<std::uint32_t>(std::clamp(unit, 0.0, 1.0) * 255);
+                values[static_cast<std::size_t>(c)] =
+                    std::isfinite(unit) ? static_cast<std::uint32_t>(std::clamp(unit, 0.0, 1.0) * 255) : 0;
             }
             pixelAt(bitmap, x, y) = toPremultiplied(colorOf(plan, values));
         }
@@ -192,7 +215,7 @@ std::int64_t pixelDissolve(Bitmap& to, const Bitmap& from, const PixelCopy& copy
         const int dy = static_cast<int>(index / width);
         const std::uint32_t source = pixelAt(from, copy.source.x0 + dx, copy.source.y0 + dy);
         pixelAt(to, copy.x + dx, copy.y + dy) =
-            selfCopy ? fill : (toTransparent ? source : toPremultiplied(toStraight(source) | 0xFF000000u));
+            selfCopy ? fill : (toTransparent ? source : source | 0xFF000000u);
         return true;
     };
     // The pixel the seed names goes first, then `count` more. A full-period step over the next

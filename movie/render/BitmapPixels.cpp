@@ -1,7 +1,5 @@
 #include "movie/render/BitmapPixels.h"
 
-#include "movie/render/Canvas.h"
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -43,11 +41,21 @@ void eachCopied(Bitmap& to, const Bitmap& from, const PixelCopy& copy, Apply&& a
             apply(pixelAt(to, copy.x + x, copy.y + y), pixelAt(read, copy.source.x0 + x, copy.source.y0 + y), x, y);
 }
 
-// A copied pixel: as it is, or over what was there; an opaque bitmap keeps no alpha.
+// Every channel times weight / 256, rounded down, as alpha bitmaps weigh copied pixels.
+std::uint32_t weighted(std::uint32_t pixel, std::uint32_t weight)
+{
+    std::uint32_t out = 0;
+    for (int i = 0; i < 4; ++i)
+        out |= (channel(pixel, i) * weight >> 8) << kShifts[i];
+    return out;
+}
+
+// A copied pixel: as it is, or over what was there. An opaque bitmap takes the premultiplied
+// colour as opaque, so a translucent pixel copied in comes out darker.
 void put(std::uint32_t& dst, std::uint32_t src, bool mergeAlpha, bool toTransparent)
 {
     const std::uint32_t value = mergeAlpha ? blendOver(dst, src) : src;
-    dst = toTransparent ? value : stored(toStraight(value), false);
+    dst = toTransparent ? value : value | 0xFF000000u;
 }
 
 int channelIndex(int bit)
@@ -81,7 +89,7 @@ std::uint32_t blendOver(std::uint32_t dst, std::uint32_t src)
     const std::uint32_t inverse = 255 - (src >> 24);
     std::uint32_t out = 0;
     for (int i = 0; i < 4; ++i)
-        out |= std::min<std::uint32_t>(channel(src, i) + (channel(dst, i) * inverse + 127) / 255, 255) << kShifts[i];
+        out |= std::min<std::uint32_t>(channel(src, i) + channel(dst, i) * inverse / 255, 255) << kShifts[i];
     return out;
 }
 
@@ -103,9 +111,11 @@ std::uint32_t toStraight(std::uint32_t pixel)
     const std::uint32_t a = pixel >> 24;
     if (a == 255 || a == 0)
         return pixel;
+    // By a reciprocal in 8.8 fixed point, as the platform divided.
+    const std::uint32_t reciprocal = 0xFF00 / a;
     std::uint32_t out = a << 24;
     for (int i = 0; i < 3; ++i)
-        out |= std::min<std::uint32_t>((channel(pixel, i) * 510 + a - 1) / (2 * a), 255) << kShifts[i];
+        out |= std::min<std::uint32_t>((channel(pixel, i) * reciprocal + 127) >> 8, 255) << kShifts[i];
     return out;
 }
 
@@ -172,19 +182,20 @@ void copyPixelsWithAlpha(Bitmap& to, const Bitmap& from, const PixelCopy& copy, 
         const int ax = alphaX + x;
         const int ay = alphaY + y;
         const std::uint32_t weight = contains(alpha, ax, ay) ? pixelAt(alpha, ax, ay) >> 24 : 0;
-        put(dst, scalePixel(src, weight), mergeAlpha, toTransparent);
+        put(dst, weighted(src, weight), mergeAlpha, toTransparent);
     });
 }
 
 void copyChannel(Bitmap& to, const Bitmap& from, const PixelCopy& copy, int sourceChannel, int destChannel,
                  bool toTransparent)
 {
+    // A source that names no one channel gives 0.
     const int fromIndex = channelIndex(sourceChannel);
     const int toIndex = channelIndex(destChannel);
-    if (fromIndex < 0 || toIndex < 0 || (toIndex == 3 && !toTransparent))
+    if (toIndex < 0 || (toIndex == 3 && !toTransparent))
         return;
     eachCopied(to, from, copy, [&](std::uint32_t& dst, std::uint32_t src, int, int) {
-        const std::uint32_t value = channel(toStraight(src), fromIndex);
+        const std::uint32_t value = fromIndex < 0 ? 0 : channel(toStraight(src), fromIndex);
         dst = stored(withChannel(toStraight(dst), toIndex, value), toTransparent);
     });
 }
@@ -279,7 +290,7 @@ PixelRect colorBounds(const Bitmap& bitmap, std::uint32_t mask, std::uint32_t co
     PixelRect box;
     for (int y = 0; y < bitmap.height; ++y) {
         for (int x = 0; x < bitmap.width; ++x) {
-            if (((toStraight(pixelAt(bitmap, x, y)) & mask) == (color & mask)) == find)
+            if ((mask == 0 || (toStraight(pixelAt(bitmap, x, y)) & mask) == color) == find)
                 box.include({x, y, x + 1, y + 1});
         }
     }
@@ -292,7 +303,7 @@ std::int64_t threshold(Bitmap& to, const Bitmap& from, const PixelCopy& copy, Co
 {
     std::int64_t matched = 0;
     eachCopied(to, from, copy, [&](std::uint32_t& dst, std::uint32_t src, int, int) {
-        if (compares(comparison, toStraight(src) & mask, limit & mask)) {
+        if (compares(comparison, src & mask, limit & mask)) {
             dst = stored(color, toTransparent);
             ++matched;
         } else if (copySource) {

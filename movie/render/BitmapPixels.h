@@ -12,11 +12,11 @@ namespace movie {
 
 // Pixel work on the bitmaps scripts own. They keep premultiplied pixels as the platform did, so
 // a translucent colour read back shows its rounding: premultiplying rounds to nearest,
-// unmultiplying rounds halves down.
+// unmultiplying goes through a fixed-point reciprocal.
 std::uint32_t toPremultiplied(std::uint32_t argb);
 std::uint32_t toStraight(std::uint32_t pixel);
 
-// Source over destination on premultiplied pixels.
+// Source over destination on premultiplied pixels; what shows through is rounded down.
 std::uint32_t blendOver(std::uint32_t dst, std::uint32_t src);
 
 // A bitmap of one colour (straight ARGB); an opaque one ignores the colour's alpha.
@@ -73,11 +73,12 @@ void scroll(Bitmap& bitmap, int dx, int dy);
 // The pixels connected to (x, y) of its colour take `premultiplied`, in time linear in their count.
 // False when (x, y) is off the bitmap or has that colour already.
 bool floodFill(Bitmap& bitmap, int x, int y, std::uint32_t premultiplied);
-// The box around the pixels whose straight colour under `mask` is (or, unless `find`, is not) `color`.
+// The box around the pixels whose straight colour under `mask` is (or, unless `find`, is not)
+// `color`; under no mask every pixel matches.
 PixelRect colorBounds(const Bitmap& bitmap, std::uint32_t mask, std::uint32_t color, bool find);
 
 enum class Comparison { Less, LessOrEqual, Greater, GreaterOrEqual, Equal, NotEqual };
-// Pixels of the source whose straight colour under `mask` compares true with `threshold` take
+// Pixels of the source whose premultiplied value under `mask` compares true with `threshold` take
 // `color`; the others take the source's (when `copySource`) or stay. Returns how many matched.
 std::int64_t threshold(Bitmap& to, const Bitmap& from, const PixelCopy& copy, Comparison comparison,
                        std::uint32_t threshold, std::uint32_t color, std::uint32_t mask, bool copySource,

@@ -119,7 +119,7 @@ std::array<std::uint32_t, 256> paletteTable(Call& call, const Value& value, int 
 Value paletteMap(Call& call)
 {
     CopyArguments args;
-    if (const auto failed = readCopyArguments(call, 3, args))
+    if (const auto failed = readCopyArguments(call, 4, args))
         return *failed;
     static constexpr int kShifts[] = {16, 8, 0, 24};
     std::array<std::array<std::uint32_t, 256>, 4> tables{};
@@ -130,7 +130,8 @@ Value paletteMap(Call& call)
     return refused();
 }
 
-std::optional<Comparison> comparisonArgument(Call& call, const Value& value)
+// An operation it does not know compares as "<" does.
+Comparison comparisonArgument(Call& call, const Value& value)
 {
     struct Named {
         std::string_view name;
@@ -144,7 +145,7 @@ std::optional<Comparison> comparisonArgument(Call& call, const Value& value)
     for (const Named& named : kComparisons)
         if (named.name == text)
             return named.comparison;
-    return std::nullopt;
+    return Comparison::Less;
 }
 
 Value threshold(Call& call)
@@ -152,12 +153,10 @@ Value threshold(Call& call)
     CopyArguments args;
     if (const auto failed = readCopyArguments(call, 5, args))
         return *failed;
-    const auto comparison = comparisonArgument(call, call.arg(3));
-    if (!comparison)
-        return refused();
+    const Comparison comparison = comparisonArgument(call, call.arg(3));
     const std::uint32_t mask = call.args.size() > 6 ? colorArgument(call.machine, call.arg(6)) : 0xFFFFFFFF;
     const std::int64_t matched =
-        threshold(*args.target->image, *args.source, args.copy, *comparison, colorArgument(call.machine, call.arg(4)),
+        threshold(*args.target->image, *args.source, args.copy, comparison, colorArgument(call.machine, call.arg(4)),
                   colorArgument(call.machine, call.arg(5)), mask, call.machine.toBoolean(call.arg(7)),
                   args.target->transparent);
     args.target->touched();
@@ -259,7 +258,7 @@ Value hitTest(Call& call)
     if (const BitmapStore* second = bitmapStoreOf(other)) {
         if (!second->image)
             return -3;
-        const auto secondAt = pointArgument(machine, call.arg(3));
+        const auto secondAt = call.args.size() > 3 ? pointArgument(machine, call.arg(3)) : PixelPoint{};
         if (!secondAt)
             return -4;
         return bitmapsOverlap(bitmap, *at, alpha, *second->image, *secondAt, alphaArgument(call, 4));

@@ -72,7 +72,7 @@ Value draw(Call& call)
         compositeRow(mode, &pixelAt(target, area.x0, y), drawn.row(y) + area.x0, nullptr, area.width());
     if (!store->transparent)
         for (std::uint32_t& pixel : target.pixels)
-            pixel = store->stored(toStraight(pixel));
+            pixel |= 0xFF000000u;
     store->touched();
     return done();
 }

@@ -236,6 +236,10 @@ void installBitmapData(Machine& machine)
     for (const Accessor& accessor : kAccessors)
         prototype->put(machine.atom(accessor.name), Value())
             .makeAccessor(machine.newNative(accessor.read), machine.newNative(ignoresWrite));
+    static constexpr std::pair<const char*, int> kChannels[] = {
+        {"RED_CHANNEL", 1}, {"GREEN_CHANNEL", 2}, {"BLUE_CHANNEL", 4}, {"ALPHA_CHANNEL", 8}};
+    for (const auto& [name, bit] : kChannels)
+        constructor->put(machine.atom(name), bit);
     installBitmapDataMethods(machine, prototype);
     installBitmapDataCopies(machine, prototype);
     installBitmapDataDrawing(machine, prototype, constructor);

@@ -47,7 +47,7 @@ protected:
         return m.get(m.get(m.get(m.realm().global, "flash"), "display"), "BitmapData");
     }
     script::Value newBitmap(std::vector<script::Value> args) { return machine().construct(bitmapClass(), args); }
-    std::uint32_t pixel32(const script::Value& bitmap, int x, int y)
+    std::uint32_t pixel32(const script::Value& bitmap, const script::Value& x, const script::Value& y)
     {
         return static_cast<std::uint32_t>(machine().toInt32(call(bitmap, "getPixel32", {x, y})));
     }
