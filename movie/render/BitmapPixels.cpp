@@ -41,21 +41,26 @@ void eachCopied(Bitmap& to, const Bitmap& from, const PixelCopy& copy, Apply&& a
             apply(pixelAt(to, copy.x + x, copy.y + y), pixelAt(read, copy.source.x0 + x, copy.source.y0 + y), x, y);
 }
 
-// Every channel times weight / 256, rounded down, as alpha bitmaps weigh copied pixels.
+// Every channel times weight / 256, rounded down, as alpha bitmaps weigh copied pixels; an
+// opaque weight leaves the pixel as it is.
 std::uint32_t weighted(std::uint32_t pixel, std::uint32_t weight)
 {
+    if (weight == 255)
+        return pixel;
     std::uint32_t out = 0;
     for (int i = 0; i < 4; ++i)
         out |= (channel(pixel, i) * weight >> 8) << kShifts[i];
     return out;
 }
 
-// A copied pixel: as it is, or over what was there. An opaque bitmap takes the premultiplied
-// colour as opaque, so a translucent pixel copied in comes out darker.
+// A copied pixel: as it is, or over what was there. An opaque bitmap always takes it over
+// what was there.
 void put(std::uint32_t& dst, std::uint32_t src, bool mergeAlpha, bool toTransparent)
 {
-    const std::uint32_t value = mergeAlpha ? blendOver(dst, src) : src;
-    dst = toTransparent ? value : value | 0xFF000000u;
+    if (!toTransparent)
+        dst = blendOver(dst, src) | 0xFF000000u;
+    else
+        dst = mergeAlpha ? blendOver(dst, src) : src;
 }
 
 int channelIndex(int bit)
@@ -285,12 +290,18 @@ bool floodFill(Bitmap& bitmap, int x, int y, std::uint32_t premultiplied)
     return true;
 }
 
-PixelRect colorBounds(const Bitmap& bitmap, std::uint32_t mask, std::uint32_t color, bool find)
+PixelRect colorBounds(const Bitmap& bitmap, std::uint32_t mask, std::uint32_t color, bool find, bool transparent)
 {
+    // An opaque bitmap compares colours alone; in a transparent one no mask matches everything.
+    const auto matches = [&](std::uint32_t pixel) {
+        if (!transparent)
+            return (pixel & mask & 0xFFFFFF) == (color & 0xFFFFFF);
+        return mask == 0 || (toStraight(pixel) & mask) == color;
+    };
     PixelRect box;
     for (int y = 0; y < bitmap.height; ++y) {
         for (int x = 0; x < bitmap.width; ++x) {
-            if ((mask == 0 || (toStraight(pixelAt(bitmap, x, y)) & mask) == color) == find)
+            if (matches(pixelAt(bitmap, x, y)) == find)
                 box.include({x, y, x + 1, y + 1});
         }
     }
@@ -298,16 +309,15 @@ PixelRect colorBounds(const Bitmap& bitmap, std::uint32_t mask, std::uint32_t co
 }
 
 std::int64_t threshold(Bitmap& to, const Bitmap& from, const PixelCopy& copy, Comparison comparison,
-                       std::uint32_t limit, std::uint32_t color, std::uint32_t mask, bool copySource,
-                       bool toTransparent)
+                       std::uint32_t limit, std::uint32_t color, std::uint32_t mask, bool copySource)
 {
     std::int64_t matched = 0;
     eachCopied(to, from, copy, [&](std::uint32_t& dst, std::uint32_t src, int, int) {
         if (compares(comparison, src & mask, limit & mask)) {
-            dst = stored(color, toTransparent);
+            dst = toPremultiplied(color);
             ++matched;
         } else if (copySource) {
-            put(dst, src, false, toTransparent);
+            dst = src;
         }
     });
     return matched;

@@ -74,14 +74,14 @@ void scroll(Bitmap& bitmap, int dx, int dy);
 // False when (x, y) is off the bitmap or has that colour already.
 bool floodFill(Bitmap& bitmap, int x, int y, std::uint32_t premultiplied);
 // The box around the pixels whose straight colour under `mask` is (or, unless `find`, is not)
-// `color`; under no mask every pixel matches.
-PixelRect colorBounds(const Bitmap& bitmap, std::uint32_t mask, std::uint32_t color, bool find);
+// `color`, as the platform compared them (see the source).
+PixelRect colorBounds(const Bitmap& bitmap, std::uint32_t mask, std::uint32_t color, bool find, bool transparent);
 
 enum class Comparison { Less, LessOrEqual, Greater, GreaterOrEqual, Equal, NotEqual };
 // Pixels of the source whose premultiplied value under `mask` compares true with `threshold` take
-// `color`; the others take the source's (when `copySource`) or stay. Returns how many matched.
+// `color`; the others take the source's pixel as it is (when `copySource`) or stay. Either keeps
+// its alpha even in an opaque bitmap, as the platform's did. Returns how many matched.
 std::int64_t threshold(Bitmap& to, const Bitmap& from, const PixelCopy& copy, Comparison comparison,
-                       std::uint32_t threshold, std::uint32_t color, std::uint32_t mask, bool copySource,
-                       bool toTransparent);
+                       std::uint32_t threshold, std::uint32_t color, std::uint32_t mask, bool copySource);
 
 }

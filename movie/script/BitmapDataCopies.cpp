@@ -22,7 +22,7 @@ struct CopyArguments {
     PixelCopy copy;
 };
 
-// Where the pixels go: a point, or the corner for anything else.
+// Where the pixels go (or where an alpha bitmap is read from): a point, or the corner for anything else.
 PixelPoint destinationArgument(Machine& machine, const Value& value)
 {
     if (!value.asObject())
@@ -64,10 +64,11 @@ Value copyPixels(Call& call)
         return *failed;
     Bitmap& to = *args.target->image;
     const bool mergeAlpha = call.machine.toBoolean(call.arg(5));
-    const auto alpha = liveBitmapOf(call.arg(3));
-    const auto alphaPoint = pointArgument(call.machine, call.arg(4));
-    if (alpha && alphaPoint)
-        copyPixelsWithAlpha(to, *args.source, args.copy, *alpha, alphaPoint->x, alphaPoint->y, mergeAlpha,
+    // An alpha bitmap counts only with its point, however that is given.
+    const auto alpha = call.args.size() > 4 ? liveBitmapOf(call.arg(3)) : nullptr;
+    const PixelPoint alphaPoint = destinationArgument(call.machine, call.arg(4));
+    if (alpha)
+        copyPixelsWithAlpha(to, *args.source, args.copy, *alpha, alphaPoint.x, alphaPoint.y, mergeAlpha,
                             args.target->transparent);
     else
         copyPixels(to, *args.source, args.copy, mergeAlpha, args.target->transparent);
@@ -157,8 +158,7 @@ Value threshold(Call& call)
     const std::uint32_t mask = call.args.size() > 6 ? colorArgument(call.machine, call.arg(6)) : 0xFFFFFFFF;
     const std::int64_t matched =
         threshold(*args.target->image, *args.source, args.copy, comparison, colorArgument(call.machine, call.arg(4)),
-                  colorArgument(call.machine, call.arg(5)), mask, call.machine.toBoolean(call.arg(7)),
-                  args.target->transparent);
+                  colorArgument(call.machine, call.arg(5)), mask, call.machine.toBoolean(call.arg(7)));
     args.target->touched();
     return static_cast<double>(matched);
 }

@@ -21,6 +21,12 @@ int intArgument(Call& call, std::size_t index)
     return call.machine.toInt32(call.arg(index));
 }
 
+// A pixel as scripts read it: an opaque bitmap's as it is kept (a copy may have left alpha in it).
+std::uint32_t readPixel(const BitmapStore& store, std::uint32_t pixel)
+{
+    return store.transparent ? toStraight(pixel) : pixel;
+}
+
 // The pixel at the first two arguments, or null off the bitmap.
 std::uint32_t* pixelArgument(Call& call, BitmapStore& store)
 {
@@ -35,7 +41,7 @@ Value getPixel(Call& call)
     if (!store)
         return refused();
     const std::uint32_t* pixel = pixelArgument(call, *store);
-    return pixel ? static_cast<int>(toStraight(*pixel) & 0xFFFFFF) : 0;
+    return pixel ? static_cast<int>(readPixel(*store, *pixel) & 0xFFFFFF) : 0;
 }
 
 Value getPixel32(Call& call)
@@ -44,7 +50,7 @@ Value getPixel32(Call& call)
     if (!store)
         return refused();
     const std::uint32_t* pixel = pixelArgument(call, *store);
-    return pixel ? static_cast<int>(static_cast<std::int32_t>(toStraight(*pixel))) : 0;
+    return pixel ? static_cast<int>(static_cast<std::int32_t>(readPixel(*store, *pixel))) : 0;
 }
 
 // Sets the pixel to the straight colour `make` gives from the one it has.
@@ -121,7 +127,7 @@ Value getColorBoundsRect(Call& call)
         return refused();
     const bool find = call.args.size() < 3 || call.machine.toBoolean(call.arg(2));
     const PixelRect box = colorBounds(*store->image, colorArgument(call.machine, call.arg(0)),
-                                      colorArgument(call.machine, call.arg(1)), find);
+                                      colorArgument(call.machine, call.arg(1)), find, store->transparent);
     return newRectangle(call.machine, box);
 }
 
