@@ -91,10 +91,11 @@ Value copyChannel(Call& call)
 Value merge(Call& call)
 {
     CopyArguments args;
-    if (const auto failed = readCopyArguments(call, 7, args))
+    if (const auto failed = readCopyArguments(call, 6, args))
         return *failed;
-    std::array<int, 4> weights{};
-    for (std::size_t i = 0; i < 4; ++i)
+    // Without an alpha multiplier the source's alpha is taken whole.
+    std::array<int, 4> weights{0, 0, 0, 256};
+    for (std::size_t i = 0; i < 4 && 3 + i < call.args.size(); ++i)
         weights[i] = std::clamp(intArgument(call, 3 + i), 0, 256);
     merge(*args.target->image, *args.source, args.copy, weights, args.target->transparent);
     args.target->touched();
