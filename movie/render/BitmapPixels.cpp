@@ -305,7 +305,8 @@ PixelRect colorBounds(const Bitmap& bitmap, std::uint32_t mask, std::uint32_t co
                 box.include({x, y, x + 1, y + 1});
         }
     }
-    return box;
+    // The platform took a box reaching no further than the top-left pixel for none at all.
+    return box.x1 == 1 && box.y1 == 1 ? PixelRect{} : box;
 }
 
 std::int64_t threshold(Bitmap& to, const Bitmap& from, const PixelCopy& copy, Comparison comparison,
