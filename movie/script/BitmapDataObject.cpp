@@ -1,6 +1,7 @@
 #include "movie/script/BitmapDataObject.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 
 #include "movie/render/BitmapPixels.h"
@@ -12,6 +13,30 @@ namespace movie::script {
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+
+// The pixels of every script bitmap alive, those clips still show after their objects went
+// included: the heap no longer counts those. Past the bound no more bitmaps are made.
+constexpr std::size_t kMaxLivePixelBytes = std::size_t{256} << 20;
+std::atomic<std::size_t> livePixelBytes{0};
+
+// A bitmap counted against that bound for as long as anything holds it.
+struct CountedBitmap {
+    explicit CountedBitmap(Bitmap pixels) : image(std::move(pixels)) { livePixelBytes += bytes; }
+    ~CountedBitmap() { livePixelBytes -= bytes; }
+    CountedBitmap(const CountedBitmap&) = delete;
+    CountedBitmap& operator=(const CountedBitmap&) = delete;
+
+    Bitmap image;
+    const std::size_t bytes = image.pixels.size() * sizeof(std::uint32_t);
+};
+
+std::shared_ptr<Bitmap> counted(Bitmap image)
+{
+    if (livePixelBytes + image.pixels.size() * sizeof(std::uint32_t) > kMaxLivePixelBytes)
+        return nullptr;
+    auto owner = std::make_shared<CountedBitmap>(std::move(image));
+    return std::shared_ptr<Bitmap>(owner, &owner->image);
+}
 
 Object* displayPackage(Machine& machine)
 {
@@ -29,20 +54,31 @@ std::optional<std::int64_t> sizeArgument(Machine& machine, const Value& value)
     return static_cast<std::int64_t>(std::trunc(std::clamp(number, -1e12, 1e12)));
 }
 
+bool transparentArgument(Call& call)
+{
+    return call.args.size() < 3 || call.machine.toBoolean(call.arg(2));
+}
+
+// The pixels the constructor's arguments ask for; null when they ask for none or too many.
+std::shared_ptr<Bitmap> imageArgument(Call& call)
+{
+    const auto width = sizeArgument(call.machine, call.arg(0));
+    const auto height = sizeArgument(call.machine, call.arg(1));
+    if (!width || !height || !bitmapSizeAllowed(call.machine.version(), *width, *height))
+        return nullptr;
+    const std::uint32_t fill = call.args.size() < 4 ? kWhite : colorArgument(call.machine, call.arg(3));
+    return counted(makeBitmap(static_cast<int>(*width), static_cast<int>(*height), transparentArgument(call), fill));
+}
+
 Value construct(Call& call)
 {
     Object* self = call.constructing ? call.self.asObject() : nullptr;
-    const auto width = sizeArgument(call.machine, call.arg(0));
-    const auto height = sizeArgument(call.machine, call.arg(1));
-    if (!self || !width || !height || !bitmapSizeAllowed(call.machine.version(), *width, *height)) {
+    auto image = self ? imageArgument(call) : nullptr;
+    if (!image) {
         call.refused = true;
         return {};
     }
-    const bool transparent = call.args.size() < 3 || call.machine.toBoolean(call.arg(2));
-    const std::uint32_t fill = call.args.size() < 4 ? kWhite : colorArgument(call.machine, call.arg(3));
-    auto image = std::make_shared<Bitmap>(
-        makeBitmap(static_cast<int>(*width), static_cast<int>(*height), transparent, fill));
-    self->primitive = call.machine.heap().make<BitmapStore>(std::move(image), transparent);
+    self->primitive = call.machine.heap().make<BitmapStore>(std::move(image), transparentArgument(call));
     return {};
 }
 
@@ -145,9 +181,10 @@ Value newBitmapData(Machine& machine, Bitmap image, bool transparent)
     const Value args[] = {1, 1, transparent, 0};
     const Value made = machine.construct(machine.get(displayPackage(machine), "BitmapData"), args);
     BitmapStore* store = bitmapStoreOf(made);
-    if (!store || !store->image)
+    auto pixels = store && store->image ? counted(std::move(image)) : nullptr;
+    if (!pixels)
         return {};
-    store->image = std::make_shared<Bitmap>(std::move(image));
+    store->image = std::move(pixels);
     machine.heap().recharge(*store);
     return made;
 }

@@ -200,7 +200,7 @@ TEST(BitmapPixelsTest, NoiseDrawsTheMinimalStandardSequenceChannelByChannel)
     EXPECT_EQ(toStraight(pixelAt(bitmap, 1, 0)), 0xFFF10000u);
 }
 
-TEST_F(BitmapDataTest, BadSizesAndArgumentsAreRefusedQuietlyAndMemoryStaysWithinTheHeap)
+TEST_F(BitmapDataTest, BadSizesAndArgumentsAreRefusedQuietlyAndMemoryStaysBounded)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<script::Value> sizes[] = {
@@ -219,10 +219,31 @@ TEST_F(BitmapDataTest, BadSizesAndArgumentsAreRefusedQuietlyAndMemoryStaysWithin
     call(bitmap, "pixelDissolve", {bitmap, rectangle(0, 0, 4, 4), rectangle(0, 0, 0, 0), nan, 1e15, 0x12345678});
     EXPECT_EQ(pixel32(bitmap, 3, 3), 0x12395571u);  // every pixel once, however many were asked for
 
-    // Bitmaps a script keeps count against the heap: the largest ones soon exhaust it.
+    // Bitmaps clips show count after their objects went: only so many are made.
+    bool refused = false;
+    for (int depth = 0; depth < 100 && !refused; ++depth) {
+        const script::Value shown = newBitmap({2880, 2880});
+        refused = shown.isUndefined();
+        call(root, "attachBitmap", {shown, depth});
+        player->scripts()->collectNow();
+    }
+    EXPECT_TRUE(refused);
+    for (int depth = 0; depth < 100; ++depth)
+        call(root, "attachBitmap", {newBitmap({1, 1}), depth});  // the large ones are let go
+
+    // Bitmaps a script keeps are bounded too: the heap runs out, or no more are made.
     script::Object* kept = machine().newArray();
-    EXPECT_THROW(
-        for (int i = 0; i < 100; ++i) call(kept, "push", {newBitmap({2880, 2880})}), script::HeapExhausted);
+    int made = 0;
+    try {
+        for (; made < 100; ++made) {
+            const script::Value bitmap = newBitmap({2880, 2880});
+            if (bitmap.isUndefined())
+                break;
+            call(kept, "push", {bitmap});
+        }
+    } catch (const script::HeapExhausted&) {
+    }
+    EXPECT_LT(made, 100);
 }
 
 }
