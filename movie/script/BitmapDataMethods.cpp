@@ -15,6 +15,8 @@ namespace {
 
 // Perlin noise takes at most this many octaves (their offsets are read from an array).
 constexpr int kMaxOctaves = 32;
+// Noise samples that cost as much time as one action.
+constexpr std::size_t kSamplesPerAction = 8;
 
 int intArgument(Call& call, std::size_t index)
 {
@@ -193,6 +195,10 @@ Value perlinNoise(Call& call)
     options.fractal = call.machine.toBoolean(call.arg(5));
     options.channels = channelsArgument(call, 6);
     options.offsets = offsets;
+    // Every octave of every channel is a pass over the pixels: the frame's action budget
+    // bounds them, so a large bitmap with many octaves stops the script instead of the player.
+    const auto passes = static_cast<std::size_t>(options.octaves) * 4;
+    call.machine.charge(store->image->pixels.size() * passes / kSamplesPerAction);
     perlinNoise(*store->image, options, store->transparent);
     store->touched();
     return done();

@@ -216,6 +216,8 @@ TEST_F(BitmapDataTest, BadSizesAndArgumentsAreRefusedQuietlyAndMemoryStaysBounde
     EXPECT_EQ(pixel32(bitmap, 3, 3), 0xFFFFFFFFu);
     EXPECT_EQ(machine().toNumber(call(bitmap, "scroll", {2147483647, -2147483647})), 0);
     EXPECT_EQ(machine().toNumber(call(bitmap, "perlinNoise", {nan, 0, 1e9, nan, true, true, nan, true, nan})), 0);
+    const script::Value large = newBitmap({2880, 2880});
+    EXPECT_THROW(call(large, "perlinNoise", {100, 100, 32, 1, false, true, 15, false}), script::Abort);
     call(bitmap, "pixelDissolve", {bitmap, rectangle(0, 0, 4, 4), rectangle(0, 0, 0, 0), nan, 1e15, 0x12345678});
     EXPECT_EQ(pixel32(bitmap, 3, 3), 0x12395571u);  // every pixel once, however many were asked for
 
