@@ -76,6 +76,8 @@ TEST_F(BitmapDataTest, AnAttachedBitmapShowsItsPixelsAndEveryLaterChangeUntilDis
     redraw();
     EXPECT_EQ(shown(5, 5), 0x0000FFu);
     EXPECT_EQ(shown(15, 5), 0xFFFFFFu);
+    EXPECT_TRUE(machine().toBoolean(call(root, "hitTest", {5, 5, true})));
+    EXPECT_EQ(machine().toNumber(machine().get(root, "_width")), 10);
 
     call(bitmap, "fillRect", {rectangle(5, 5, 5, 5), double{0xFF00FF00}});
     EXPECT_TRUE(redraw());
