@@ -186,8 +186,9 @@ void copyPixelsWithAlpha(Bitmap& to, const Bitmap& from, const PixelCopy& copy, 
     eachCopied(to, from, copy, [&](std::uint32_t& dst, std::uint32_t src, int x, int y) {
         const int ax = alphaX + x;
         const int ay = alphaY + y;
-        const std::uint32_t weight = contains(alpha, ax, ay) ? pixelAt(alpha, ax, ay) >> 24 : 0;
-        put(dst, weighted(src, weight), mergeAlpha, toTransparent);
+        // Only what the alpha bitmap covers is copied.
+        if (contains(alpha, ax, ay))
+            put(dst, weighted(src, pixelAt(alpha, ax, ay) >> 24), mergeAlpha, toTransparent);
     });
 }
 

@@ -51,7 +51,8 @@ PixelCopy clipCopy(const Bitmap& to, const Bitmap& from, PixelRect source, int x
 
 // Copies pixels as they are, or (`mergeAlpha`) source over destination.
 void copyPixels(Bitmap& to, const Bitmap& from, const PixelCopy& copy, bool mergeAlpha, bool toTransparent);
-// copyPixels with another bitmap's alpha (its pixels from `alphaX`, `alphaY` on) weighting the source.
+// copyPixels with another bitmap's alpha (its pixels from `alphaX`, `alphaY` on) weighting the
+// source; pixels beyond that bitmap stay as they were.
 void copyPixelsWithAlpha(Bitmap& to, const Bitmap& from, const PixelCopy& copy, const Bitmap& alpha, int alphaX,
                          int alphaY, bool mergeAlpha, bool toTransparent);
 

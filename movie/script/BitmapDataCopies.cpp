@@ -64,8 +64,10 @@ Value copyPixels(Call& call)
         return *failed;
     Bitmap& to = *args.target->image;
     const bool mergeAlpha = call.machine.toBoolean(call.arg(5));
-    // An alpha bitmap counts only with its point, however that is given.
-    const auto alpha = call.args.size() > 4 ? liveBitmapOf(call.arg(3)) : nullptr;
+    // An alpha bitmap counts only with its point, however that is given, and only when it has
+    // alpha of its own.
+    const BitmapStore* alphaStore = call.args.size() > 4 ? bitmapStoreOf(call.arg(3)) : nullptr;
+    const auto alpha = alphaStore && alphaStore->transparent ? alphaStore->image : nullptr;
     const PixelPoint alphaPoint = destinationArgument(call.machine, call.arg(4));
     if (alpha)
         copyPixelsWithAlpha(to, *args.source, args.copy, *alpha, alphaPoint.x, alphaPoint.y, mergeAlpha,
