@@ -144,7 +144,35 @@ TEST_F(BitmapDataTest, DrawRendersAClipThroughTheMatrixWithinTheClipRectangle)
     EXPECT_EQ(pixel32(bitmap, 17, 2), 0u);           // outside the clip rectangle
 }
 
-// Premultiplying rounds and unmultiplying floors, so translucent colours read back as the platform's did.
+TEST_F(BitmapDataTest, FiltersAreReadFromTheirObjectsFieldsToBlurAndToGrowTheFilterRectangle)
+{
+    script::Machine& m = machine();
+    const script::Value blurClass = m.get(m.get(m.get(m.realm().global, "flash"), "filters"), "BlurFilter");
+    const script::Value blur = m.construct(blurClass, {});
+    for (const char* name : {"blurX", "blurY"})
+        m.set(blur.asObject(), name, 4);
+    m.set(blur.asObject(), "quality", 1);
+
+    const script::Value bitmap = newBitmap({9, 9, true, 0});
+    call(bitmap, "setPixel32", {4, 4, double{0xFFFFFFFF}});
+    script::Object* corner = m.newObject();
+    m.set(corner, "x", 0);
+    m.set(corner, "y", 0);
+    EXPECT_EQ(m.toNumber(call(bitmap, "applyFilter", {bitmap, rectangle(0, 0, 9, 9), corner, blur})), 0);
+    EXPECT_LT(pixel32(bitmap, 4, 4) >> 24, 0xFFu);  // spread out
+    EXPECT_GT(pixel32(bitmap, 5, 4) >> 24, 0u);
+    EXPECT_EQ(pixel32(bitmap, 8, 8), 0u);  // beyond the blur's reach
+
+    const script::Value grown = call(bitmap, "generateFilterRect", {rectangle(10, 10, 5, 5), blur});
+    EXPECT_LT(m.toNumber(m.get(grown, "x")), 10);
+    EXPECT_GT(m.toNumber(m.get(grown, "width")), 5);
+    // Anything that is no filter is refused and leaves the rectangle as it was.
+    EXPECT_EQ(m.toNumber(call(bitmap, "applyFilter", {bitmap, rectangle(0, 0, 9, 9), corner, m.newObject()})), -1);
+    EXPECT_EQ(m.toNumber(m.get(call(bitmap, "generateFilterRect", {rectangle(10, 10, 5, 5), 3}), "width")), 5);
+}
+
+// Premultiplying rounds and unmultiplying goes through a fixed-point reciprocal, so translucent
+// colours read back as the platform's did.
 TEST(BitmapPixelsTest, TranslucentColoursReadBackWithThePlatformsRounding)
 {
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
