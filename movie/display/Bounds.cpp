@@ -54,6 +54,8 @@ std::optional<Rect> ownBounds(const Movie& movie, const Instance& instance)
     // A text field's box is as scripts left it.
     if (instance.field)
         return instance.field->bounds;
+    if (instance.bitmap)
+        return instance.bitmap->bounds;
     return characterBounds(movie, instance.characterId, instance.ratio);
 }
 

@@ -174,4 +174,13 @@ void Drawing::touch()
     snapshot_.reset();
 }
 
+std::uint64_t Drawing::shownRevision() const
+{
+    std::uint64_t revision = revision_;
+    for (const ShapeLayer& layer : shape_.layers)
+        for (const FillStyle& fill : layer.fills)
+            revision += fill.image ? fill.image->revision : 0;
+    return revision;
+}
+
 }

@@ -35,6 +35,8 @@ public:
     std::shared_ptr<const Shape> shape() const;
     // Changes whenever what is drawn changes, across every drawing of the player.
     std::uint64_t revision() const { return revision_; }
+    // revision() plus the changes scripts made since to the bitmaps its fills show.
+    std::uint64_t shownRevision() const;
 
 private:
     ShapeLayer& layer();

@@ -117,7 +117,7 @@ bool timelineContains(const Movie& movie, const Playhead& timeline, const Matrix
                 return true;
             continue;
         }
-        const Shape* shape = movie.shape(instance.characterId, instance.ratio);
+        const Shape* shape = instance.bitmap ? instance.bitmap.get() : movie.shape(instance.characterId, instance.ratio);
         if (shape && shapeContains(*shape, toInstance, point))
             return true;
     }

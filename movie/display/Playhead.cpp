@@ -128,20 +128,36 @@ void Playhead::showState(RunContext& context, const Timeline& state)
     gotoFrame(context, 0, true);
 }
 
-std::shared_ptr<EditText> Playhead::placeField(RunContext& context, int depth, const std::string& name,
-                                               const Rect& bounds)
+Instance Playhead::scriptPlaced(RunContext& context, const std::string& name) const
 {
-    if (context.liveInstances >= kMaxInstances)
-        return nullptr;
     Instance instance;
     instance.placedFrame = currentFrame();
     instance.name = name;
     instance.dynamic = true;
     instance.token = InstanceToken(context.liveInstances);
+    return instance;
+}
+
+std::shared_ptr<EditText> Playhead::placeField(RunContext& context, int depth, const std::string& name,
+                                               const Rect& bounds)
+{
+    if (context.liveInstances >= kMaxInstances)
+        return nullptr;
+    Instance instance = scriptPlaced(context, name);
     instance.field = std::make_shared<EditText>(bounds);
     auto field = instance.field;
     displayList_.insert_or_assign(depth, std::move(instance));
     return field;
+}
+
+bool Playhead::placeBitmap(RunContext& context, int depth, std::shared_ptr<const Shape> bitmap)
+{
+    if (context.liveInstances >= kMaxInstances)
+        return false;
+    Instance instance = scriptPlaced(context, {});
+    instance.bitmap = std::move(bitmap);
+    displayList_.insert_or_assign(depth, std::move(instance));
+    return true;
 }
 
 void Playhead::swapDepths(int from, int to)

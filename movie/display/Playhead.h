@@ -155,6 +155,8 @@ struct Instance {
     SpriteRef sprite;
     // The state of a text field, which scripts may change.
     std::shared_ptr<EditText> field;
+    // A script's bitmap shown by attachBitmap (see bitmapShape()).
+    std::shared_ptr<const Shape> bitmap;
     // Shapes placed at this depth after it, each drawn under the ones before it.
     std::vector<Underlay> beneath;
     InstanceToken token;
@@ -265,6 +267,9 @@ public:
     // Puts a text field made by a script at `depth`, in place of what was there; null when the
     // instance limits allow no more.
     std::shared_ptr<EditText> placeField(RunContext& context, int depth, const std::string& name, const Rect& bounds);
+    // Puts a script's bitmap at `depth`, in place of what was there; false when the instance
+    // limits allow no more.
+    bool placeBitmap(RunContext& context, int depth, std::shared_ptr<const Shape> bitmap);
     // Removes what the timeline placed at `depth`, queuing its unload handlers.
     void removeWithUnload(RunContext& context, int depth, bool afterScripts = false);
     bool hasUnloadHandlers(RunContext& context) const;
@@ -273,6 +278,8 @@ public:
     void swapDepths(int from, int to);
 
 private:
+    // What a script places: the timeline neither moves nor removes it; it counts against the limits.
+    Instance scriptPlaced(RunContext& context, const std::string& name) const;
     void applyFrame(RunContext& context, int frame, bool runActions);
     void place(RunContext& context, const DisplayCommand& command, int frame, bool runActions);
     // A PlaceObject without the move flag where something already is.

@@ -14,6 +14,8 @@ struct Bitmap {
     // The pixels before premultiplying, kept when the file gives translucent pixels a colour of
     // their own: colour transforms work on these. Empty otherwise.
     std::vector<std::uint32_t> straight;
+    // Counts the changes a script made to pixels it owns, so that what shows them is redrawn.
+    std::uint64_t revision = 0;
 
     std::size_t memoryBytes() const
     {

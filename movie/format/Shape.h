@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "movie/format/Bitmap.h"
 #include "movie/format/Geometry.h"
 
 namespace movie {
@@ -27,6 +29,8 @@ struct FillStyle {
     double focalPoint = 0;
     // Bitmap fills: the bitmap's id; `matrix` maps its pixels into shape space.
     std::uint16_t bitmapId = 0;
+    // A script's bitmap (beginBitmapFill, attachBitmap) in place of the id, drawn as it is then.
+    std::shared_ptr<const Bitmap> image;
     bool repeat = true;
     bool smooth = true;
 };

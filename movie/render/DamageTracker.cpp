@@ -1,5 +1,6 @@
 #include "movie/render/DamageTracker.h"
 
+#include "movie/display/BitmapShape.h"
 #include "movie/display/EditText.h"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ void DamageTracker::collect(const Movie& movie, const Playhead& root, const Matr
 void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Walk& at)
 {
     if (const Drawing* drawing = playhead.drawing()) {
-        Leaf leaf{0, 0, 0, at.toDevice, at.colors, PixelRect{}, drawing->revision()};
+        Leaf leaf{0, 0, 0, at.toDevice, at.colors, PixelRect{}, drawing->shownRevision()};
         leaf.blending = at.blending;
         if (!drawing->empty() && !at.spread)
             leaf.box = deviceBox(*drawing->shape(), at.toDevice);
@@ -154,6 +155,10 @@ void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Wal
         } else if (instance.field) {
             // Its extent follows its text: any change redraws everything.
             leaf.drawingRevision = instance.field->drawnState();
+        } else if (instance.bitmap) {
+            leaf.box = deviceBox(*instance.bitmap, inner.toDevice);
+            const Bitmap* shown = shownBitmap(*instance.bitmap);
+            leaf.drawingRevision = shown ? shown->revision : 0;
         } else {
             leaf.box = characterBox(movie, instance.characterId, instance.ratio, inner.toDevice);
         }

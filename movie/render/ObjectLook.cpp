@@ -26,7 +26,7 @@ bool addTimeline(Look& look, const Playhead& timeline, int nesting);
 // What the object shows in its own coordinates: its matrix and colours are the caller's.
 bool addContent(Look& look, const Instance& instance, int nesting)
 {
-    if (instance.field || look.size() > kMaxLookSize || nesting >= kMaxNesting)
+    if (instance.field || instance.bitmap || look.size() > kMaxLookSize || nesting >= kMaxNesting)
         return false;
     look.push_back(std::uint64_t{instance.characterId} << 32 | std::uint64_t{instance.ratio} << 16 | instance.clipDepth);
     look.push_back(std::uint64_t{instance.visible} << 16 | static_cast<std::uint64_t>(instance.blendMode) << 8 |
@@ -45,7 +45,7 @@ bool addContent(Look& look, const Instance& instance, int nesting)
 bool addTimeline(Look& look, const Playhead& timeline, int nesting)
 {
     const Drawing* drawing = timeline.drawing();
-    look.push_back(drawing ? drawing->revision() + 1 : 0);
+    look.push_back(drawing ? drawing->shownRevision() + 1 : 0);
     look.push_back(timeline.displayList().size());
     for (const auto& [depth, child] : timeline.displayList()) {
         look.push_back(static_cast<std::uint32_t>(depth));

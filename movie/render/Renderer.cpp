@@ -175,6 +175,8 @@ void Renderer::drawContent(const Canvas& canvas, const Movie& movie, const Insta
         drawClip(canvas, loaded ? *loaded : movie, *instance.sprite, toDevice, colors);
     } else if (instance.field) {
         text_.drawField(shapes_, canvas, movie, *instance.field, toDevice, colors);
+    } else if (instance.bitmap) {
+        shapes_.draw(canvas, *instance.bitmap, toDevice, colors);
     } else {
         drawCharacter(canvas, movie, instance.characterId, instance.ratio, toDevice, colors);
     }
@@ -325,6 +327,8 @@ void Renderer::drawMask(const Canvas& canvas, const Movie& movie, const Instance
 {
     if (instance.sprite)
         drawTimelineMask(canvas, movie, *instance.sprite, toDevice, mask, nesting);
+    else if (instance.bitmap)
+        shapes_.drawMask(canvas, mask, *instance.bitmap, toDevice);
     else if (const Shape* shape = movie.shape(instance.characterId, instance.ratio))
         shapes_.drawMask(canvas, mask, *shape, toDevice);
 }

@@ -90,7 +90,9 @@ const std::uint8_t* ShapeRenderer::masked(const Canvas& canvas, int y, int x, in
 
 Paint ShapeRenderer::paint(const FillStyle& style, const Matrix& toDevice, const ColorTransform& transform) const
 {
-    const Bitmap* bitmap = style.kind == FillKind::Bitmap && bitmaps_ ? bitmaps_->bitmap(style.bitmapId) : nullptr;
+    const Bitmap* bitmap = style.image ? style.image.get()
+                           : style.kind == FillKind::Bitmap && bitmaps_ ? bitmaps_->bitmap(style.bitmapId)
+                                                                        : nullptr;
     return Paint(style, toDevice, transform, bitmap);
 }
 

@@ -66,6 +66,8 @@ Value Machine::constructWith(Function* function, std::span<const Value> args)
     if (function->native || function->constructor) {
         Call call{*this, self, args, function, true};
         const Value made = (function->constructor ? function->constructor : function->native)(call);
+        if (call.refused)
+            return {};
         return made.isObject() ? made : Value(self);
     }
     if (function->code)

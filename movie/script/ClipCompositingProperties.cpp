@@ -27,26 +27,6 @@ Instance* instanceOf(Call& call)
     return clip ? ownInstance(*clip) : nullptr;
 }
 
-// A mode by its exact name, or by its number taken as a byte; nothing for anything else.
-std::optional<BlendMode> modeOf(Machine& machine, const Value& value)
-{
-    if (value.isNullish())
-        return BlendMode::Normal;
-    if (value.isNumber()) {
-        const auto number = static_cast<std::uint8_t>(toUint32(value.number()));
-        if (number < 1 || number > kBlendModeCount)
-            return std::nullopt;
-        return static_cast<BlendMode>(number);
-    }
-    if (!value.isString())
-        return std::nullopt;
-    const std::string text = machine.toStdString(value);
-    for (std::size_t i = 0; i < kModeNames.size(); ++i)
-        if (text == kModeNames[i])
-            return static_cast<BlendMode>(i + 1);
-    return std::nullopt;
-}
-
 Value blendMode(Call& call)
 {
     const Instance* instance = instanceOf(call);
@@ -58,7 +38,7 @@ Value blendMode(Call& call)
 Value setBlendMode(Call& call)
 {
     Instance* instance = instanceOf(call);
-    if (const auto mode = instance ? modeOf(call.machine, call.arg(0)) : std::nullopt)
+    if (const auto mode = instance ? blendModeOf(call.machine, call.arg(0)) : std::nullopt)
         instance->blendMode = *mode;
     return {};
 }
@@ -105,6 +85,25 @@ constexpr NativeAccessor kAccessors[] = {
     {"cacheAsBitmap", cacheAsBitmap, setCacheAsBitmap, kHidden},
 };
 
+}
+
+std::optional<BlendMode> blendModeOf(Machine& machine, const Value& value)
+{
+    if (value.isNullish())
+        return BlendMode::Normal;
+    if (value.isNumber()) {
+        const auto number = static_cast<std::uint8_t>(toUint32(value.number()));
+        if (number < 1 || number > kBlendModeCount)
+            return std::nullopt;
+        return static_cast<BlendMode>(number);
+    }
+    if (!value.isString())
+        return std::nullopt;
+    const std::string text = machine.toStdString(value);
+    for (std::size_t i = 0; i < kModeNames.size(); ++i)
+        if (text == kModeNames[i])
+            return static_cast<BlendMode>(i + 1);
+    return std::nullopt;
 }
 
 void installClipCompositing(Machine& machine)

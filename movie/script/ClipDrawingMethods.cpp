@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "movie/display/Playhead.h"
+#include "movie/script/BitmapDataObject.h"
 #include "movie/script/ClipMethodSupport.h"
 #include "movie/script/library/ArrayElements.h"
 #include "movie/script/library/Library.h"
@@ -159,6 +160,27 @@ Value beginGradientFill(Call& call)
     return {};
 }
 
+// The bitmap's pixels map through the matrix into the clip's pixels; tiled unless told not to.
+Value beginBitmapFill(Call& call)
+{
+    Drawing* drawing = drawingOf(call);
+    if (!drawing)
+        return {};
+    auto image = liveBitmapOf(call.arg(0));
+    if (!image) {
+        drawing->endFill();
+        return {};
+    }
+    FillStyle fill;
+    fill.kind = FillKind::Bitmap;
+    fill.matrix = Matrix::scale(kTwips, kTwips) * matrixArgument(call.machine, call.arg(1));
+    fill.repeat = call.args.size() < 3 || call.machine.toBoolean(call.arg(2));
+    fill.smooth = call.machine.toBoolean(call.arg(3));
+    fill.image = std::move(image);
+    drawing->beginFill(fill);
+    return {};
+}
+
 Value endFill(Call& call)
 {
     if (Drawing* drawing = drawingOf(call))
@@ -209,6 +231,7 @@ void installClipDrawingMethods(Machine& machine, Object* prototype)
         {"lineStyle", lineStyle},
         {"beginFill", beginFill},
         {"beginGradientFill", beginGradientFill},
+        {"beginBitmapFill", beginBitmapFill},
         {"moveTo", moveTo},
         {"lineTo", lineTo},
         {"curveTo", curveTo},

@@ -20,6 +20,8 @@ struct Call {
     std::span<const Value> args;
     Object* callee = nullptr;
     bool constructing = false;
+    // Set by a native constructor that refuses its arguments: `new` then gives undefined.
+    bool refused = false;
 
     Value arg(std::size_t i) const { return i < args.size() ? args[i] : Value(); }
 };

@@ -6,7 +6,9 @@
 #include <limits>
 #include <optional>
 
+#include "movie/display/BitmapShape.h"
 #include "movie/display/Playhead.h"
+#include "movie/script/BitmapDataObject.h"
 #include "movie/script/ClipMethodSupport.h"
 #include "movie/script/MovieHost.h"
 #include "movie/script/TextFieldObject.h"
@@ -137,6 +139,19 @@ Value duplicateMovieClip(Call& call)
     if (Object* init = call.arg(2).asObject(); copy && init)
         applyInitObject(call.machine, copy, init);
     return copy;
+}
+
+// A script's bitmap shown at a depth of the clip; later changes to its pixels show too.
+Value attachBitmap(Call& call)
+{
+    const auto clip = playheadOf(call);
+    auto image = liveBitmapOf(call.arg(0));
+    const auto depth = listDepth(call, 1);
+    if (!clip || !image || !depth)
+        return {};
+    const bool smoothing = call.machine.toBoolean(call.arg(3));
+    clip->placeBitmap(hostOf(call).context(), *depth, std::make_shared<const Shape>(bitmapShape(std::move(image), smoothing)));
+    return {};
 }
 
 Value attachMovie(Call& call)
@@ -283,6 +298,7 @@ void installMovieClipMethods(Machine& machine, Object* prototype)
         {"createEmptyMovieClip", createEmptyMovieClip},
         {"duplicateMovieClip", duplicateMovieClip},
         {"attachMovie", attachMovie},
+        {"attachBitmap", attachBitmap},
         {"getBytesLoaded", bytesOfClip},
         {"getBytesTotal", bytesOfClip},
         {"removeMovieClip", removeMovieClip},

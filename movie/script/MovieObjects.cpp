@@ -1,5 +1,6 @@
 #include "movie/script/MovieObjects.h"
 
+#include "movie/script/BitmapDataObject.h"
 #include "movie/script/ClipCompositingProperties.h"
 #include "movie/script/ColorObject.h"
 #include "movie/script/ContextMenuObjects.h"
@@ -16,7 +17,7 @@ void installMovieObjects(Machine& machine)
     using Installer = void (*)(Machine&);
     static constexpr Installer kParts[] = {
         installSound, installColor, installStage, installSystem, installContextMenus, installPrintJob,
-        installTransform, installClipCompositing,
+        installTransform, installClipCompositing, installBitmapData,
     };
     for (const Installer install : kParts)
         install(machine);

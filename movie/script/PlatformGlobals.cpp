@@ -22,7 +22,6 @@ struct PackagedClass {
 };
 
 constexpr PackagedClass kUnbuiltPackagedClasses[] = {
-    {"display", "BitmapData"},
     {"external", "ExternalInterface"},
     {"filters", "BitmapFilter"},
     {"filters", "BevelFilter"},
@@ -65,6 +64,8 @@ constexpr VersionedName kVersionedNames[] = {
     {"MovieClip.prototype.endFill", OnlyVersion6},
     {"MovieClip.prototype.getInstanceAtDepth", OnlyVersion7},
     {"MovieClip.prototype.getNextHighestDepth", OnlyVersion7},
+    {"MovieClip.prototype.attachBitmap", OnlyVersion8},
+    {"MovieClip.prototype.beginBitmapFill", OnlyVersion8},
 };
 
 Value makesPlainObject(Call&)
