@@ -1,6 +1,7 @@
 #include "movie/render/DamageTracker.h"
 
 #include "movie/display/EditText.h"
+#include "movie/render/Filters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,12 @@ std::uint64_t extendPath(std::uint64_t path, int depth)
 {
     // FNV-1a over the depths from the root, so each leaf has a stable key.
     return (path ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(depth))) * 1099511628211ull;
+}
+
+int foldedFingerprint(const std::vector<Filter>& filters)
+{
+    const std::uint64_t print = filterFingerprint(filters);
+    return static_cast<int>(static_cast<std::uint32_t>(print ^ (print >> 32)));
 }
 
 bool sameMatrix(const Matrix& a, const Matrix& b)
@@ -138,7 +145,7 @@ void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Wal
         const Walk inner{at.toDevice * instance.matrix, at.colors * instance.colorTransform, extendPath(at.path, depth),
                          extendPath(extendPath(extendPath(at.blending, static_cast<int>(instance.blendMode)),
                                                static_cast<int>(instance.opaqueBackground.value_or(1u << 24))),
-                                    static_cast<int>(instance.filters.size())),
+                                    foldedFingerprint(instance.filters)),
                          at.nesting + 1, at.spread || !instance.filters.empty()};
         // A sprite is a leaf of its own too, so swapping it for another character shows.
         Leaf leaf{instance.characterId, instance.ratio, instance.clipDepth, inner.toDevice, inner.colors, std::nullopt};

@@ -3,6 +3,8 @@
 #include "movie/script/ClipCompositingProperties.h"
 #include "movie/script/ColorObject.h"
 #include "movie/script/ContextMenuObjects.h"
+#include "movie/script/DisplayFilters.h"
+#include "movie/script/FilterObjects.h"
 #include "movie/script/PrintJobObject.h"
 #include "movie/script/SoundObject.h"
 #include "movie/script/StageObject.h"
@@ -16,7 +18,7 @@ void installMovieObjects(Machine& machine)
     using Installer = void (*)(Machine&);
     static constexpr Installer kParts[] = {
         installSound, installColor, installStage, installSystem, installContextMenus, installPrintJob,
-        installTransform, installClipCompositing,
+        installTransform, installClipCompositing, installFilterClasses, installDisplayFilters,
     };
     for (const Installer install : kParts)
         install(machine);
