@@ -101,6 +101,7 @@ std::shared_ptr<Playhead> Playhead::placeClip(RunContext& context, int depth, st
     instance.sprite = std::make_shared<Playhead>(timeline, nesting_ + 1, weak_from_this());
     instance.sprite->setCharacterId(characterId);
     instance.sprite->setLoadedMovie(movie_);
+    instance.sprite->setScalingGrid(movie(context).scalingGrid(characterId));
     auto sprite = instance.sprite.shared();
     displayList_.insert_or_assign(depth, std::move(instance));
     if (!clipActions.empty()) {
@@ -349,6 +350,7 @@ void Playhead::createSprite(RunContext& context, Instance& instance, bool runAct
     instance.sprite = std::make_shared<Playhead>(*timeline, nesting_ + 1, weak_from_this());
     instance.sprite->setCharacterId(instance.characterId);
     instance.sprite->setLoadedMovie(movie_);
+    instance.sprite->setScalingGrid(movie(context).scalingGrid(instance.characterId));
     // Numbered before the clips inside it (a button's state shows some) are made.
     nameNew(context, instance);
     instance.sprite->setClipActions(clipActions);

@@ -45,6 +45,7 @@ enum TagCode : std::uint16_t {
     kFileAttributes = 69,
     kDoInitAction = 59,
     kPlaceObject3 = 70,
+    kDefineScalingGrid = 78,
     kDefineShape4 = 83,
     kDefineMorphShape2 = 84,
     kStartSound2 = 89,
@@ -425,6 +426,13 @@ void Movie::readTags()
             if (const std::uint16_t depth = reader.u16(); !reader.failed() && depth > 0)
                 maxRecursionDepth_ = depth;
             break;
+        case kDefineScalingGrid: {
+            const std::uint16_t id = reader.u16();
+            const Rect grid = readRect(reader);
+            if (!reader.failed())
+                scalingGrids_.try_emplace(id, grid);
+            break;
+        }
         case kDefineButtonCxform: {
             const std::uint16_t id = reader.u16();
             const ColorTransform transform = readColorTransform(reader, false);
@@ -481,6 +489,12 @@ const Character* Movie::character(std::uint16_t id) const
 {
     const auto found = dictionary_.find(id);
     return found == dictionary_.end() ? nullptr : &found->second;
+}
+
+std::optional<Rect> Movie::scalingGrid(std::uint16_t id) const
+{
+    const auto found = scalingGrids_.find(id);
+    return found == scalingGrids_.end() ? std::nullopt : std::optional(found->second);
 }
 
 const Font* Movie::fontNamed(std::string_view name) const

@@ -6,6 +6,7 @@
 #include "movie/script/DisplayFilters.h"
 #include "movie/script/FilterObjects.h"
 #include "movie/script/PrintJobObject.h"
+#include "movie/script/ScalingGridProperty.h"
 #include "movie/script/SoundObject.h"
 #include "movie/script/StageObject.h"
 #include "movie/script/SystemObject.h"
@@ -19,6 +20,7 @@ void installMovieObjects(Machine& machine)
     static constexpr Installer kParts[] = {
         installSound, installColor, installStage, installSystem, installContextMenus, installPrintJob,
         installTransform, installClipCompositing, installFilterClasses, installDisplayFilters,
+        installScalingGrid,
     };
     for (const Installer install : kParts)
         install(machine);
