@@ -87,8 +87,11 @@ Value construct(Call& call)
     Machine& machine = call.machine;
     Object* self = call.self.asObject();
     const auto kind = kindOfConstructor(call.callee);
+    if (!kind || !self || self == machine.realm().global)
+        return {};
+    // Without `new`, only a subclass's super() makes a filter of `this`.
     Object* prototype = machine.get(call.callee, "prototype").asObject();
-    if (!kind || !self || self == machine.realm().global || (!call.constructing && !inheritsFrom(self, prototype)))
+    if (!call.constructing && !inheritsFrom(self, prototype))
         return {};
     const FilterClass& made = filterClasses()[*kind];
     auto* state = machine.heap().make<FilterState>(made.initial);
