@@ -57,13 +57,13 @@ inline std::vector<double> numbers(Machine& machine, const Value& list, std::siz
     return values;
 }
 
-template <typename Part>
-Value listOf(Machine& machine, std::span<const Part> parts, auto show)
+template <typename Item>
+Value listOf(Machine& machine, std::span<const Item> items, auto show)
 {
     std::vector<Value> values;
-    values.reserve(parts.size());
-    for (const Part& part : parts)
-        values.emplace_back(show(part));
+    values.reserve(items.size());
+    for (const Item& item : items)
+        values.emplace_back(show(item));
     return machine.newArray(values);
 }
 

@@ -105,7 +105,9 @@ TEST(ScalingGridTest, AClipWithAGridKeepsItsCornersUntilAScriptTakesTheGridAway)
     std::vector<std::string> lines;
     player.setTraceHandler([&](std::string_view line) { lines.emplace_back(line); });
     ASSERT_EQ(player.load(gridMovie()), LoadResult::Ok);
-    const Image withGrid = render(player, 160, 100);
+    // Drawn the way the window draws, only what changed after the first time.
+    Image withGrid(160, 100);
+    player.renderUpdate(withGrid.data(), withGrid.width(), withGrid.height(), withGrid.stride());
     EXPECT_TRUE(near(withGrid.at(12, 12), kRed)) << withGrid.at(12, 12);
     EXPECT_TRUE(near(withGrid.at(18, 18), kRed)) << withGrid.at(18, 18);
     EXPECT_TRUE(near(withGrid.at(25, 15), kBlue)) << withGrid.at(25, 15);
@@ -115,7 +117,9 @@ TEST(ScalingGridTest, AClipWithAGridKeepsItsCornersUntilAScriptTakesTheGridAway)
     EXPECT_TRUE(near(withGrid.at(125, 95), kWhite)) << withGrid.at(125, 95);
 
     player.step();
+    player.renderUpdate(withGrid.data(), withGrid.width(), withGrid.height(), withGrid.stride());
     const Image without = render(player, 160, 100);
+    EXPECT_EQ(differingPixels(withGrid, without), 0);
     EXPECT_TRUE(near(without.at(25, 15), kRed)) << without.at(25, 15);
     EXPECT_TRUE(near(without.at(35, 25), kRed)) << without.at(35, 25);
     EXPECT_TRUE(near(without.at(45, 35), kBlue)) << without.at(45, 35);
