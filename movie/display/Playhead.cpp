@@ -90,8 +90,11 @@ void Playhead::adopt(RunContext& context, Playhead& sprite, std::uint16_t charac
 {
     // A character another movie lent shows that movie's characters inside it.
     const ImportedCharacter* lent = movie(context).lentCharacter(characterId);
-    sprite.setCharacterId(lent ? lent->id : characterId);
+    const Movie& home = lent ? *lent->movie : movie(context);
+    const std::uint16_t id = lent ? lent->id : characterId;
+    sprite.setCharacterId(id);
     sprite.setLoadedMovie(lent ? lent->movie : movie_);
+    sprite.setScalingGrid(home.scalingGrid(id));
 }
 
 std::shared_ptr<Playhead> Playhead::placeClip(RunContext& context, int depth, std::uint16_t characterId,

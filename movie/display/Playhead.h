@@ -221,6 +221,11 @@ public:
     std::shared_ptr<Playhead> mask() const;
     void setMask(const std::shared_ptr<Playhead>& mask);
     bool masksAnother() const { return masking_ > 0; }
+    // The scaling grid of its symbol (DefineScalingGrid), or one a script gave it, in its own
+    // twips: when the clip is scaled, the corners outside keep their size, the edges stretch
+    // one way and the middle both.
+    const std::optional<Rect>& scalingGrid() const { return scalingGrid_; }
+    void setScalingGrid(const std::optional<Rect>& grid) { scalingGrid_ = grid; }
     // The movie whose characters this timeline shows: one loaded into it or into a clip it
     // lies in, else (null) the player's own. The clips it places share it.
     const std::shared_ptr<const Movie>& loadedMovie() const { return movie_; }
@@ -321,6 +326,7 @@ private:
     mutable int depthHint_ = 0;
     // How many clips this one masks.
     int masking_ = 0;
+    std::optional<Rect> scalingGrid_;
     std::shared_ptr<const Movie> movie_;
     // Made later, stepped earlier.
     std::uint64_t serial_ = nextSerial();

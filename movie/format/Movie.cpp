@@ -47,6 +47,7 @@ enum TagCode : std::uint16_t {
     kDoInitAction = 59,
     kPlaceObject3 = 70,
     kImportAssets2 = 71,
+    kDefineScalingGrid = 78,
     kDefineShape4 = 83,
     kDefineMorphShape2 = 84,
     kStartSound2 = 89,
@@ -432,6 +433,13 @@ void Movie::readTags()
             if (const std::uint16_t depth = reader.u16(); !reader.failed() && depth > 0)
                 maxRecursionDepth_ = depth;
             break;
+        case kDefineScalingGrid: {
+            const std::uint16_t id = reader.u16();
+            const Rect grid = readRect(reader);
+            if (!reader.failed())
+                scalingGrids_.try_emplace(id, grid);
+            break;
+        }
         case kDefineButtonCxform: {
             const std::uint16_t id = reader.u16();
             const ColorTransform transform = readColorTransform(reader, false);
@@ -522,6 +530,12 @@ const Character* Movie::character(std::uint16_t id) const
         return &found->second;
     const ImportedCharacter* lent = lentCharacter(id);
     return lent ? lent->movie->character(lent->id) : nullptr;
+}
+
+std::optional<Rect> Movie::scalingGrid(std::uint16_t id) const
+{
+    const auto found = scalingGrids_.find(id);
+    return found == scalingGrids_.end() ? std::nullopt : std::optional(found->second);
 }
 
 const Font* Movie::fontNamed(std::string_view name) const

@@ -77,6 +77,8 @@ public:
     bool usesNetwork() const { return usesNetwork_; }
 
     const Character* character(std::uint16_t id) const;
+    // The scaling grid (DefineScalingGrid) of a sprite, in its own twips.
+    std::optional<Rect> scalingGrid(std::uint16_t id) const;
     // An embedded font of that name (any case), preferring one with glyphs; null when none.
     const Font* fontNamed(std::string_view name) const;
     // The character a library name (ExportAssets) stands for once the frame that names it has
@@ -116,6 +118,7 @@ private:
     std::optional<int> maxRecursionDepth_;
     bool usesNetwork_ = false;
     std::unordered_map<std::uint16_t, Character> dictionary_;
+    std::unordered_map<std::uint16_t, Rect> scalingGrids_;
     struct Export {
         std::uint16_t id = 0;
         // The main timeline's frame it comes with, from 0.

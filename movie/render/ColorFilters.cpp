@@ -11,6 +11,14 @@ namespace {
 
 using Channels = std::array<float, 4>;  // red, green, blue, alpha: 0..255
 
+// Scripts may give weights that are not numbers (they count for nothing) or that no
+// picture needs (held where sums of them stay finite).
+float usable(double value, float otherwise = 0)
+{
+    constexpr double kLargest = 1e9;
+    return std::isfinite(value) ? static_cast<float>(std::clamp(value, -kLargest, kLargest)) : otherwise;
+}
+
 Channels channelsOf(std::uint32_t pixel)
 {
     return {static_cast<float>((pixel >> 16) & 0xFF), static_cast<float>((pixel >> 8) & 0xFF),
@@ -98,7 +106,7 @@ Channels convolveAt(const PaddedSource& source, const ConvolutionFilter& filter,
         const double* weights = filter.matrix.data() + static_cast<std::ptrdiff_t>(row) * filter.columns;
         for (int column = 0; column < filter.columns; ++column) {
             const Channels c = channelsOf(pixels[column]);
-            const auto weight = static_cast<float>(weights[column]);
+            const float weight = usable(weights[column]);
             for (std::size_t k = 0; k < sum.size(); ++k)
                 sum[k] += c[k] * weight;
         }
@@ -114,8 +122,9 @@ void applyConvolution(FilterTarget& target, const ConvolutionFilter& filter)
     if (image.pixels.empty() || filter.matrix.empty() || filter.matrix.size() != static_cast<std::size_t>(filter.columns * filter.rows))
         return;
     const PaddedSource source(image, filter);
-    const float scale = filter.divisor != 0 ? static_cast<float>(1 / filter.divisor) : 1.0f;
-    const auto bias = static_cast<float>(filter.bias);
+    const float divisor = usable(filter.divisor, 1);
+    const float scale = divisor != 0 ? 1 / divisor : 1.0f;
+    const float bias = usable(filter.bias);
     for (int y = 0; y < image.height; ++y) {
         std::uint32_t* row = image.pixels.data() + static_cast<std::ptrdiff_t>(y) * image.width;
         for (int x = 0; x < image.width; ++x) {
@@ -136,7 +145,7 @@ void applyConvolution(FilterTarget& target, const ConvolutionFilter& filter)
 void applyColorMatrix(FilterTarget& target, const ColorMatrixFilter& filter)
 {
     std::array<float, 20> m{};
-    std::transform(filter.matrix.begin(), filter.matrix.end(), m.begin(), [](double v) { return static_cast<float>(v); });
+    std::transform(filter.matrix.begin(), filter.matrix.end(), m.begin(), [](double v) { return usable(v); });
     // Flat fills repeat one colour: remember the last one worked out.
     std::uint32_t lastIn = 0;
     std::uint32_t lastOut = 0;

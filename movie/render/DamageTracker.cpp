@@ -2,6 +2,7 @@
 
 #include "movie/display/BitmapShape.h"
 #include "movie/display/EditText.h"
+#include "movie/render/Filters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,21 @@ std::uint64_t extendPath(std::uint64_t path, int depth)
 {
     // FNV-1a over the depths from the root, so each leaf has a stable key.
     return (path ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(depth))) * 1099511628211ull;
+}
+
+int foldedFingerprint(const std::vector<Filter>& filters)
+{
+    const std::uint64_t print = filterFingerprint(filters);
+    return static_cast<int>(static_cast<std::uint32_t>(print ^ (print >> 32)));
+}
+
+// What lies in a clip with a scaling grid is not drawn where its own box says.
+int gridKey(const std::optional<Rect>& grid)
+{
+    if (!grid)
+        return 0;
+    const std::uint64_t key = extendPath(extendPath(extendPath(extendPath(1, grid->xMin), grid->xMax), grid->yMin), grid->yMax);
+    return static_cast<int>(static_cast<std::uint32_t>(key ^ (key >> 32)));
 }
 
 bool sameMatrix(const Matrix& a, const Matrix& b)
@@ -136,11 +152,13 @@ void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Wal
         // Hidden clips draw nothing; hidden masks still mask, as the renderer has it.
         if (!instance.visible && instance.clipDepth == 0)
             continue;
+        const std::optional<Rect> grid = instance.sprite ? instance.sprite->scalingGrid() : std::nullopt;
         const Walk inner{at.toDevice * instance.matrix, at.colors * instance.colorTransform, extendPath(at.path, depth),
-                         extendPath(extendPath(extendPath(at.blending, static_cast<int>(instance.blendMode)),
-                                               static_cast<int>(instance.opaqueBackground.value_or(1u << 24))),
-                                    static_cast<int>(instance.filters.size())),
-                         at.nesting + 1, at.spread || !instance.filters.empty()};
+                         extendPath(extendPath(extendPath(extendPath(at.blending, static_cast<int>(instance.blendMode)),
+                                                          static_cast<int>(instance.opaqueBackground.value_or(1u << 24))),
+                                               foldedFingerprint(instance.filters)),
+                                    gridKey(grid)),
+                         at.nesting + 1, at.spread || !instance.filters.empty() || grid};
         // A sprite is a leaf of its own too, so swapping it for another character shows.
         Leaf leaf{instance.characterId, instance.ratio, instance.clipDepth, inner.toDevice, inner.colors, std::nullopt};
         leaf.blending = inner.blending;

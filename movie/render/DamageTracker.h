@@ -50,7 +50,8 @@ private:
         std::uint64_t path = 0;
         std::uint64_t blending = 0;
         int nesting = 0;
-        // Under a filter, which spreads pixels past an object's box: any change redraws everything.
+        // Under a filter, which spreads pixels past an object's box, or in a clip with a scaling
+        // grid, which moves them: any change redraws everything.
         bool spread = false;
     };
 

@@ -1,6 +1,7 @@
 #include "movie/render/Filters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "movie/render/ColorFilters.h"
@@ -80,6 +81,72 @@ bool affordable(std::int64_t width, std::int64_t height, std::span<const Filter>
     return work <= kMaxWork;
 }
 
+class Fingerprint {
+public:
+    void add(double value) { mix(std::bit_cast<std::uint64_t>(value)); }
+    void add(Rgba color) { mix(std::uint64_t{color.r} << 24 | std::uint64_t{color.g} << 16 | std::uint64_t{color.b} << 8 | color.a); }
+    void add(const FilterBlur& blur)
+    {
+        add(blur.x);
+        add(blur.y);
+        mix(static_cast<std::uint64_t>(blur.passes));
+    }
+    std::uint64_t value() const { return hash_; }
+
+    void mix(std::uint64_t bits) { hash_ = (hash_ ^ bits) * 1099511628211ull; }
+
+private:
+    std::uint64_t hash_ = 14695981039346656037ull;
+};
+
+// Every field a filter kind has, whichever kind it is.
+void addFields(Fingerprint& print, const auto& f)
+{
+    if constexpr (requires { f.blur; })
+        print.add(f.blur);
+    if constexpr (requires { f.color; })
+        print.add(f.color);
+    if constexpr (requires { f.highlightColor; }) {
+        print.add(f.highlightColor);
+        print.add(f.shadowColor);
+    }
+    if constexpr (requires { f.distance; }) {
+        print.add(f.angle);
+        print.add(f.distance);
+    }
+    if constexpr (requires { f.strength; })
+        print.add(f.strength);
+    if constexpr (requires { f.knockout; })
+        print.mix(std::uint64_t{f.inner} | std::uint64_t{f.knockout} << 1 | std::uint64_t{f.compositeSource} << 2);
+    if constexpr (requires { f.onTop; })
+        print.mix(f.onTop);
+    if constexpr (requires { f.stops; })
+        for (const GradientStop& stop : f.stops) {
+            print.add(stop.color);
+            print.mix(stop.ratio);
+        }
+    if constexpr (requires { f.matrix; })
+        for (const double weight : f.matrix)
+            print.add(weight);
+    if constexpr (requires { f.divisor; }) {
+        print.mix(static_cast<std::uint64_t>(f.columns) << 8 | static_cast<std::uint64_t>(f.rows));
+        print.add(f.divisor);
+        print.add(f.bias);
+        print.add(f.defaultColor);
+        print.mix(std::uint64_t{f.clamp} | std::uint64_t{f.preserveAlpha} << 1);
+    }
+}
+
+}
+
+std::uint64_t filterFingerprint(std::span<const Filter> filters)
+{
+    Fingerprint print;
+    for (const Filter& filter : filters) {
+        print.mix(filter.index());
+        std::visit([&](const auto& f) { addFields(print, f); }, filter);
+    }
+    return print.value();
 }
 
 FilterMargins filterMargins(std::span<const Filter> filters, FilterScale scale)

@@ -27,6 +27,9 @@ struct FilterMargins {
 
 FilterMargins filterMargins(std::span<const Filter> filters, FilterScale scale);
 
+// Changes whenever any setting of the chain does (scripts change them in place).
+std::uint64_t filterFingerprint(std::span<const Filter> filters);
+
 // A filtered object: premultiplied 0xAARRGGBB pixels, `width` to a row, with its top-left
 // pixel at (offsetX, offsetY) relative to the top-left pixel of the source.
 struct FilteredImage {

@@ -7,6 +7,7 @@
 #include "movie/display/Bounds.h"
 #include "movie/render/BlendModes.h"
 #include "movie/render/ObjectLook.h"
+#include "movie/render/ScalingGrid.h"
 
 namespace movie {
 
@@ -69,6 +70,22 @@ std::optional<PixelRect> deviceBox(const Movie& movie, const Instance& instance,
         return std::nullopt;
     return PixelRect{static_cast<int>(std::floor(box->xMin)) - margin, static_cast<int>(std::floor(box->yMin)) - margin,
                      static_cast<int>(std::ceil(box->xMax)) + margin, static_cast<int>(std::ceil(box->yMax)) + margin};
+}
+
+// The box taken through the matrix, its corners on whole pixels so that neighbouring
+// boxes share their edges without a seam.
+Outline pixelAligned(const Box& box, const Matrix& toDevice)
+{
+    const auto corner = [&](double x, double y) {
+        const Point p = toDevice.apply({x, y});
+        return Point{std::round(p.x), std::round(p.y)};
+    };
+    const Point corners[] = {corner(box.xMin, box.yMin), corner(box.xMax, box.yMin), corner(box.xMax, box.yMax),
+                             corner(box.xMin, box.yMax)};
+    Outline outline;
+    for (std::size_t i = 0; i < 4; ++i)
+        outline.addLine(corners[i], corners[(i + 1) % 4]);
+    return outline;
 }
 
 // Puts every pixel of a transparent stage over the background colour.
@@ -172,7 +189,9 @@ void Renderer::drawContent(const Canvas& canvas, const Movie& movie, const Insta
         drawOpaqueBackground(canvas, movie, instance, toDevice, colors);
     if (instance.sprite) {
         const auto& loaded = instance.sprite->loadedMovie();
-        drawClip(canvas, loaded ? *loaded : movie, *instance.sprite, toDevice, colors);
+        const Movie& shown = loaded ? *loaded : movie;
+        if (!drawThroughGrid(canvas, shown, *instance.sprite, instance.matrix, toDevice, colors))
+            drawClip(canvas, shown, *instance.sprite, toDevice, colors);
     } else if (instance.field) {
         text_.drawField(shapes_, canvas, movie, *instance.field, toDevice, colors);
     } else if (instance.bitmap) {
@@ -286,6 +305,25 @@ void Renderer::composite(const Canvas& canvas, const Layer& layer, BlendMode mod
             mask ? mask + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.width) + common.x0 : nullptr;
         compositeRow(mode, canvas.row(y) + common.x0, from, coverage, common.width());
     }
+}
+
+bool Renderer::drawThroughGrid(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& own,
+                               const Matrix& toDevice, const ColorTransform& colors)
+{
+    const auto& grid = clip.scalingGrid();
+    const double scaleX = std::hypot(own.a, own.b);
+    const double scaleY = std::hypot(own.c, own.d);
+    if (!grid || (scaleX == 1 && scaleY == 1) || masks_.size() >= kMaxMasks)
+        return false;
+    const auto content = contentBounds(movie, clip, Matrix{});
+    const auto pieces = content ? scalingGridPieces(*content, *grid, scaleX, scaleY) : std::vector<GridPiece>();
+    for (const GridPiece& piece : pieces) {
+        const Matrix pieceToDevice = toDevice * piece.place;
+        pushMask(canvas, [&](std::uint8_t* mask) { shapes_.drawMask(canvas, mask, pixelAligned(piece.area, pieceToDevice)); });
+        drawClip(canvas, movie, clip, pieceToDevice, colors);
+        popMask();
+    }
+    return !pieces.empty();
 }
 
 void Renderer::drawClip(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& toDevice,

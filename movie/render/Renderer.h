@@ -67,6 +67,10 @@ private:
                     const PixelRect& area);
     void finishLayer(Layer& layer, const Instance& instance, const ColorTransform& colors, FilterScale scale);
     void composite(const Canvas& canvas, const Layer& layer, BlendMode mode);
+    // A sprite with a scaling grid whose parent scales it, part by part; false when it is
+    // drawn as usual instead.
+    bool drawThroughGrid(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& own,
+                         const Matrix& toDevice, const ColorTransform& colors);
     // A sprite, under the clip that masks it when a script gave it one.
     void drawClip(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& toDevice,
                   const ColorTransform& colors);

@@ -44,21 +44,23 @@ void ShapeRenderer::drawMask(const Canvas& canvas, std::uint8_t* mask, const Sha
 {
     for (const auto& layer : shape.layers) {
         buildFills(canvas, layer, toDevice);
-        for (std::size_t i = 0; i < layer.fills.size(); ++i) {
-            const Outline& outline = fills_[i].outline;
-            const RowSpan rows = rowsOf(outline.top(), outline.bottom(), canvas.height);
-            for (int band = rows.first; band < rows.last; band += kBandRows) {
-                rasterizer_.reset(canvas.width, band, std::min(kBandRows, rows.last - band));
-                rasterizer_.add(outline);
-                rasterizer_.sweep(FillRule::EvenOdd, [&](int y, int x, int count, const std::uint8_t* coverage,
-                                                         std::uint8_t constant) {
-                    std::uint8_t* row = mask + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.width) +
-                                        static_cast<std::size_t>(x);
-                    for (int k = 0; k < count; ++k)
-                        row[k] = std::max(row[k], coverage ? coverage[k] : constant);
-                });
-            }
-        }
+        for (std::size_t i = 0; i < layer.fills.size(); ++i)
+            drawMask(canvas, mask, fills_[i].outline);
+    }
+}
+
+void ShapeRenderer::drawMask(const Canvas& canvas, std::uint8_t* mask, const Outline& outline)
+{
+    const RowSpan rows = rowsOf(outline.top(), outline.bottom(), canvas.height);
+    for (int band = rows.first; band < rows.last; band += kBandRows) {
+        rasterizer_.reset(canvas.width, band, std::min(kBandRows, rows.last - band));
+        rasterizer_.add(outline);
+        rasterizer_.sweep(FillRule::EvenOdd, [&](int y, int x, int count, const std::uint8_t* coverage, std::uint8_t constant) {
+            std::uint8_t* row = mask + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.width) +
+                                static_cast<std::size_t>(x);
+            for (int k = 0; k < count; ++k)
+                row[k] = std::max(row[k], coverage ? coverage[k] : constant);
+        });
     }
 }
 

@@ -17,6 +17,8 @@ public:
     void draw(const Canvas& canvas, const Shape& shape, const Matrix& toDevice, const ColorTransform& transform);
     // Adds the shape's filled area to an 8-bit mask of the canvas size (union).
     void drawMask(const Canvas& canvas, std::uint8_t* mask, const Shape& shape, const Matrix& toDevice);
+    // The same for a device-space outline (even-odd).
+    void drawMask(const Canvas& canvas, std::uint8_t* mask, const Outline& outline);
     // Fills a device-space outline with one colour under the colour transform.
     void fill(const Canvas& canvas, const Outline& outline, FillRule rule, Rgba color, const ColorTransform& transform);
     // Later drawing is weighted by this mask (one byte per canvas pixel), or by none.

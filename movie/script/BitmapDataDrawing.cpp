@@ -12,7 +12,7 @@
 #include "movie/script/BitmapDataObject.h"
 #include "movie/script/ClipCompositingProperties.h"
 #include "movie/script/ClipMethodSupport.h"
-#include "movie/script/FilterValues.h"
+#include "movie/script/FilterObjects.h"
 #include "movie/script/MovieHost.h"
 #include "movie/script/library/GeomLibrary.h"
 #include "movie/script/library/Library.h"
@@ -95,7 +95,7 @@ Value applyFilter(Call& call)
     const auto source = liveBitmapOf(call.arg(0));
     const auto rect = rectArgument(call.machine, call.arg(1));
     const auto point = pointArgument(call.machine, call.arg(2));
-    const auto filter = filterOf(call.machine, call.arg(3));
+    const auto filter = drawnFilter(call.arg(3));
     if (!store || !source || !rect || !point || !filter)
         return refused();
     const PixelRect area = within(*source, *rect);
@@ -120,7 +120,7 @@ Value generateFilterRect(Call& call)
 {
     const BitmapStore* store = methodTarget(call, 2);
     const auto rect = rectArgument(call.machine, call.arg(0));
-    const auto filter = filterOf(call.machine, call.arg(1));
+    const auto filter = drawnFilter(call.arg(1));
     if (!store || !rect)
         return refused();
     if (!filter)

@@ -4,7 +4,10 @@
 #include "movie/script/ClipCompositingProperties.h"
 #include "movie/script/ColorObject.h"
 #include "movie/script/ContextMenuObjects.h"
+#include "movie/script/DisplayFilters.h"
+#include "movie/script/FilterObjects.h"
 #include "movie/script/PrintJobObject.h"
+#include "movie/script/ScalingGridProperty.h"
 #include "movie/script/SoundObject.h"
 #include "movie/script/StageObject.h"
 #include "movie/script/SystemObject.h"
@@ -17,7 +20,8 @@ void installMovieObjects(Machine& machine)
     using Installer = void (*)(Machine&);
     static constexpr Installer kParts[] = {
         installSound, installColor, installStage, installSystem, installContextMenus, installPrintJob,
-        installTransform, installClipCompositing, installBitmapData,
+        installTransform, installClipCompositing, installBitmapData, installFilterClasses, installDisplayFilters,
+        installScalingGrid,
     };
     for (const Installer install : kParts)
         install(machine);

@@ -10,7 +10,7 @@ namespace movie::script {
 
 namespace {
 
-// Classes of the platform this engine does not build (devices, streams, bitmaps, filters).
+// Classes of the platform this engine does not build (devices, streams, bitmaps).
 // Movies look for them by name, so each is a constructor whose objects have no behaviour.
 constexpr const char* kUnbuiltGlobalClasses[] = {
     "Camera", "Microphone", "LocalConnection", "NetConnection", "NetStream", "Video", "XMLSocket",
@@ -23,16 +23,6 @@ struct PackagedClass {
 
 constexpr PackagedClass kUnbuiltPackagedClasses[] = {
     {"external", "ExternalInterface"},
-    {"filters", "BitmapFilter"},
-    {"filters", "BevelFilter"},
-    {"filters", "BlurFilter"},
-    {"filters", "ColorMatrixFilter"},
-    {"filters", "ConvolutionFilter"},
-    {"filters", "DisplacementMapFilter"},
-    {"filters", "DropShadowFilter"},
-    {"filters", "GlowFilter"},
-    {"filters", "GradientBevelFilter"},
-    {"filters", "GradientGlowFilter"},
     {"net", "FileReference"},
     {"net", "FileReferenceList"},
     {"text", "TextRenderer"},

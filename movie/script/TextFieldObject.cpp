@@ -225,7 +225,6 @@ void TextFieldObject::trace(Tracer& tracer) const
     Object::trace(tracer);
     styleSheet.trace(tracer);
     tabIndex.trace(tracer);
-    filters.trace(tracer);
     sharpness.trace(tracer);
     thickness.trace(tracer);
 }

@@ -45,7 +45,6 @@ public:
     // Settings only scripts read, which change nothing drawn.
     Value styleSheet;
     Value tabIndex;
-    Value filters;
     Value sharpness = 0;
     Value thickness = 0;
     std::string gridFitType = "pixel";

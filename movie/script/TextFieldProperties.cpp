@@ -6,6 +6,7 @@
 #include "movie/display/HtmlText.h"
 #include "movie/display/Playhead.h"
 #include "movie/display/TextMetrics.h"
+#include "movie/script/DisplayFilters.h"
 #include "movie/script/Machine.h"
 #include "movie/script/MovieHost.h"
 #include "movie/script/NativeAccessors.h"
@@ -75,15 +76,6 @@ Value setKeptNumber(Call& call)
     if (TextFieldObject* object = fieldObjectOf(call))
         object->*member = call.machine.toNumber(call.arg(0));
     return {};
-}
-
-// A field without filters of its own answers an empty list, as a fresh copy of a field does.
-Value getFilters(Call& call)
-{
-    TextFieldObject* object = fieldObjectOf(call);
-    if (!object)
-        return {};
-    return object->filters.isObject() ? object->filters : Value(call.machine.newArray());
 }
 
 // Unlike a clip's, a field's is unsigned: -1 reads back as 4294967295.
@@ -431,7 +423,7 @@ const NativeAccessor kAccessors[] = {
     {"borderColor", getColor<&EditText::borderColor>, setColor<&EditText::borderColor>},
     {"maxscroll", getMeasure<&TextMeasure::maxScroll>, readOnly},
     {"scroll", getScroll, setScroll},
-    {"filters", getFilters, setKept<&TextFieldObject::filters>, OnlyVersion8},
+    {"filters", getDisplayFilters, setDisplayFilters, OnlyVersion8},
     {"sharpness", getKept<&TextFieldObject::sharpness>, setKeptNumber<&TextFieldObject::sharpness>, OnlyVersion8},
     {"thickness", getKept<&TextFieldObject::thickness>, setKeptNumber<&TextFieldObject::thickness>, OnlyVersion8},
     {"antiAliasType", getAntiAliasType, setAntiAliasType, OnlyVersion8},

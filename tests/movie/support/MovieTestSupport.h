@@ -50,6 +50,19 @@ private:
     std::vector<std::uint32_t> pixels_;
 };
 
+// How many pixels of two pictures of one size differ at all.
+inline int differingPixels(const Image& a, const Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Pixel p = a.at(x, y);
+            const Pixel q = b.at(x, y);
+            count += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
+        }
+    return count;
+}
+
 inline Image render(Player& player, int width, int height)
 {
     Image image(width, height);

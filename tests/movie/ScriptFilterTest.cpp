@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/MovieTestSupport.h"
+#include "support/SwfScriptWriter.h"
+
+namespace movie::test {
+namespace {
+
+constexpr std::uint8_t kActionTrace = 0x26;
+constexpr std::uint8_t kActionInitArray = 0x42;
+constexpr std::uint8_t kActionInitObject = 0x43;
+constexpr std::uint8_t kActionNewMethod = 0x53;
+
+// A list of one sharp black drop shadow `distance` pixels to the right, as a file holds it.
+swf::Bytes placedShadow(double distance)
+{
+    swf::BitWriter out;
+    out.u8(1);
+    out.u8(0);
+    for (std::uint8_t channel : {0, 0, 0, 255})
+        out.u8(channel);
+    for (double value : {0.0, 0.0, 0.0, distance})
+        out.u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value * 65536))));
+    out.u16(256);
+    out.u8(0x20 | 1);
+    return out.take();
+}
+
+// Pushes `new flash.filters.<kind>(args)` with the arguments already pushed, last first.
+swf::Bytecode& newFilter(swf::Bytecode& code, const std::string& kind, int args)
+{
+    return code.push(args).get("flash").push("filters").op(swf::kActionGetMember).push(kind).op(kActionNewMethod);
+}
+
+// box.filters = [new DropShadowFilter(distance, 0, black, 1, no blur, strength 1, one pass)].
+swf::Bytecode scriptedShadow(double distance)
+{
+    swf::Bytecode code;
+    code.get("box").push("filters");
+    code.push(1).push(1).push(0).push(0).push(1).push(0).push(0).push(distance);
+    newFilter(code, "DropShadowFilter", 8);
+    return code.push(1).op(kActionInitArray).op(swf::kActionSetMember);
+}
+
+// A red square in a clip "box" over white; `place` adds what the placing tag carries.
+swf::Movie boxMovie(const swf::Place& place)
+{
+    swf::Movie movie(100, 60);
+    movie.background(kWhite);
+    movie.defineShape(1, swf::ShapeBuilder::filledRectangle(0, 0, px(20), px(20), kRed));
+    swf::Timeline sprite;
+    sprite.placeObject(1, 1).showFrame();
+    movie.defineSprite(2, sprite);
+    movie.place(place, place.filters ? 3 : 2);
+    return movie;
+}
+
+swf::Place boxPlace()
+{
+    swf::Place place;
+    place.character = 2;
+    place.name = "box";
+    place.matrix = swf::Matrix::translate(px(10), px(20));
+    return place;
+}
+
+TEST(ScriptFilterTest, AShadowFromAScriptDrawsAsTheSameShadowPlacedByTheFile)
+{
+    swf::Place placed = boxPlace();
+    placed.filters = placedShadow(10);
+    swf::Movie fromFile = boxMovie(placed);
+    fromFile.showFrame();
+    swf::Movie fromScript = boxMovie(boxPlace());
+    swf::script(fromScript, scriptedShadow(10)).showFrame();
+
+    const Image expected = renderMovie(fromFile.finish(), 100, 60);
+    const Image scripted = renderMovie(fromScript.finish(), 100, 60);
+    EXPECT_TRUE(near(scripted.at(35, 25), kBlack)) << scripted.at(35, 25);
+    EXPECT_EQ(differingPixels(scripted, expected), 0);
+}
+
+TEST(ScriptFilterTest, FiltersAScriptReplacesShowWhenOnlyWhatChangedIsDrawn)
+{
+    swf::Movie movie = boxMovie(boxPlace());
+    swf::script(movie, scriptedShadow(10)).showFrame();
+    swf::script(movie, swf::Bytecode(scriptedShadow(30)).op(swf::kActionStop)).showFrame();
+    Player player;
+    ASSERT_EQ(player.load(movie.finish()), LoadResult::Ok);
+    Image kept(100, 60);
+    player.render(kept.data(), kept.width(), kept.height(), kept.stride());
+    player.step();
+    player.renderUpdate(kept.data(), kept.width(), kept.height(), kept.stride());
+    EXPECT_TRUE(near(kept.at(35, 25), kWhite)) << kept.at(35, 25);
+    EXPECT_TRUE(near(kept.at(55, 25), kBlack)) << kept.at(55, 25);
+    EXPECT_EQ(differingPixels(kept, render(player, 100, 60)), 0);
+}
+
+// Sizes no picture needs and lists no script could fill are held to bounds, quietly.
+TEST(ScriptFilterTest, HostileFilterSettingsStayBounded)
+{
+    swf::Bytecode code;
+    code.push("huge").push("length").push(1e12).push(1).op(kActionInitObject).op(swf::kActionSetVariable);
+    code.get("box").push("filters").get("huge").op(swf::kActionSetMember);
+    code.get("box").push("filters").op(swf::kActionGetMember).push("length").op(swf::kActionGetMember).op(kActionTrace);
+    code.push("kernel");
+    newFilter(code, "ConvolutionFilter", 0).op(swf::kActionSetVariable);
+    code.get("kernel").push("matrix").get("huge").op(swf::kActionSetMember);
+    code.get("kernel").push("matrixX").push(1e9).op(swf::kActionSetMember);
+    code.get("kernel").push("matrixY").push(1e9).op(swf::kActionSetMember);
+    code.push("blur");
+    newFilter(code.push(15).push(1e300).push(1e300), "BlurFilter", 3).op(swf::kActionSetVariable);
+    code.get("box").push("filters").get("kernel").get("blur").push(2).op(kActionInitArray).op(swf::kActionSetMember);
+    code.get("box").push("_xscale").push(5000).op(swf::kActionSetMember);
+    code.get("kernel").push("matrix").op(swf::kActionGetMember).push("length").op(swf::kActionGetMember).op(kActionTrace);
+    code.get("kernel").push("matrixX").op(swf::kActionGetMember).op(kActionTrace);
+    code.get("box").push("filters").op(swf::kActionGetMember).push(0).op(swf::kActionGetMember);
+    code.push("blurX").op(swf::kActionGetMember).op(kActionTrace);
+    code.op(swf::kActionStop);
+    swf::Movie movie = boxMovie(boxPlace());
+    swf::script(movie, code).showFrame();
+
+    Player player;
+    std::vector<std::string> lines;
+    player.setTraceHandler([&](std::string_view line) { lines.emplace_back(line); });
+    ASSERT_EQ(player.load(movie.finish()), LoadResult::Ok);
+    EXPECT_EQ(lines, (std::vector<std::string>{"0", "65536", "15", "255"}));
+    // The widest blur over a clip fifty times its size, after a kernel of 225 weights.
+    render(player, 100, 60);
+}
+
+}
+}
