@@ -52,7 +52,7 @@ int main()
     QmTextWrapper wrapper;
     if (!wrapper.SetFont(L"宋体", 14))
         return 1;
-    wrapper.m_nAlign = 4;
+    wrapper.m_nAlign = atLeftTop;
 
     const std::wstring plain = PlainLabel();
     wrapper.m_strText = plain;
