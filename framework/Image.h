@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "framework/Gdi.h"
@@ -15,6 +16,8 @@ public:
     CImage() = default;
     CImage(const CImage&) = delete;
     CImage& operator=(const CImage&) = delete;
+    CImage(CImage&&) noexcept = default;
+    CImage& operator=(CImage&&) noexcept = default;
 
     bool Load(const std::wstring& path);
     bool LoadFromMemory(const void* data, size_t size);
@@ -48,3 +51,8 @@ private:
     int m_pitch = 0;
     bool m_hasAlpha = false;
 };
+
+// The one owner of a loaded image. Every control that shows an image holds
+// one; controls showing the same file share the image, and the last holder
+// frees it. Images are read-only once loaded, so sharing them is safe.
+using SharedImage = std::shared_ptr<const CImage>;
