@@ -2,12 +2,15 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/Gdi.h"
 
-// A device-independent bitmap decoded by GDI+ (BMP, PNG, JPEG, GIF, TIFF ...).
+// A device-independent bitmap decoded by GDI+ (BMP, PNG, JPEG, GIF, TIFF ...);
+// Load reads plain 8-bit PNG files without GDI+, to the same pixels.
 // Images with an alpha channel become 32-bit B, G, R, A; others 24-bit
 // (32-bit when the source is 32-bit without alpha). Rows run top-down, so the
 // pitch is positive.
@@ -20,6 +23,7 @@ public:
     CImage& operator=(CImage&&) noexcept = default;
 
     bool Load(const std::wstring& path);
+    // Always through GDI+.
     bool LoadFromMemory(const void* data, size_t size);
     void Destroy();
 
@@ -41,6 +45,7 @@ public:
 
 private:
     bool LoadFromGdiplusBitmap(void* bitmap);
+    bool LoadPlainPng(const std::vector<uint8_t>& file);
     bool Allocate(int width, int height, int bpp, bool alpha);
 
     CBitmap m_bitmap;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/FileStatus.h"
 #include "framework/Gdi.h"
 #include "framework/Image.h"
+#include "framework/PlainPng.h"
 #include "support/ImageFiles.h"
 #include "support/TempFiles.h"
 
@@ -41,6 +43,64 @@ TEST(Image, LoadsPngWithAlphaAndBlendsIt)
     ASSERT_TRUE(image.Draw(canvas.Dc(), RECT{0, 0, 4, 2}));
     EXPECT_PRED2(Near, canvas.At(0, 0), 0xE37F7Fu);
     EXPECT_PRED2(Near, canvas.At(3, 1), 0xFFFFFFu);
+}
+
+TEST(Image, PlainPngFilesDecodeWithoutGdiplusToWhatGdiplusGives)
+{
+    // Three pixels a row, so 24-bit rows are padded; the second row of each is
+    // filtered against its left neighbours.
+    const std::string rgb = std::string("\0\x10\x20\x30\x40\x50\x60\x70\x80\x90", 10) +
+                            std::string("\1\xFF\x00\x01\x01\x02\x03\x05\x08\x0D", 10);
+    const std::string rgba =
+        std::string("\0\x10\x20\x30\x80\x40\x50\x60\x00\x70\x80\x90\xFF", 13) +
+        std::string("\1\xC8\x00\x00\x80\x01\x02\x03\x04\x05\x06\x07\x08", 13);
+    const PngChunk end{"IEND", ""};
+    const PngChunk gamma{"gAMA", std::string("\0\0\xB1\x8F", 4)};
+    std::string damaged = MakePngFile({PngHeader(3, 2, 8, 2), PngData(rgb), end});
+    damaged[damaged.size() - 20] ^= 0x01;
+    const std::string whole = MakePngFile({PngHeader(3, 2, 8, 6), PngData(rgba), end});
+    struct Case {
+        const char* name;
+        std::string file;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"rgb", MakePngFile({PngHeader(3, 2, 8, 2), PngData(rgb), end}), true},
+        {"rgba, standard gamma", MakePngFile({PngHeader(3, 2, 8, 6), gamma, PngData(rgba), end}), true},
+        {"other gamma", MakePngFile({PngHeader(3, 2, 8, 2), {"gAMA", std::string("\0\1\x86\xA0", 4)},
+                                     PngData(rgb), end}), false},
+        {"transparent colour", MakePngFile({PngHeader(3, 2, 8, 2), {"tRNS", std::string(6, '\0')},
+                                            PngData(rgb), end}), false},
+        {"palette", MakePngFile({PngHeader(1, 1, 8, 3), {"PLTE", "\x11\x22\x33"},
+                                 PngData(std::string(2, '\0')), end}), false},
+        {"sixteen bits", MakePngFile({PngHeader(1, 1, 16, 2), PngData(std::string(7, '\x40')), end}), false},
+        {"interlaced", MakePngFile({PngHeader(1, 1, 8, 2, 1), PngData(std::string("\0abc", 4)), end}), false},
+        {"damaged check sum", damaged, false},
+        {"no end", whole.substr(0, whole.size() - 12), false},
+        {"cut short", whole.substr(0, whole.size() / 2), false},
+        {"far more pixels than bytes", MakePngFile({PngHeader(8000, 8000, 8, 2), PngData(rgb), end}), false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.file.data());
+        EXPECT_EQ(DecodePlainPng(bytes, c.file.size()).has_value(), c.plain);
+        ASSERT_TRUE(WriteBytes(dir.File(L"t.png"), c.file));
+        CImage loaded;
+        CImage throughGdiplus;
+        const bool ok = loaded.Load(dir.File(L"t.png"));
+        ASSERT_EQ(ok, throughGdiplus.LoadFromMemory(c.file.data(), c.file.size()));
+        ASSERT_TRUE(ok || !c.plain);
+        if (!ok)
+            continue;
+        EXPECT_EQ(loaded.GetWidth(), throughGdiplus.GetWidth());
+        EXPECT_EQ(loaded.GetHeight(), throughGdiplus.GetHeight());
+        EXPECT_EQ(loaded.GetBPP(), throughGdiplus.GetBPP());
+        EXPECT_EQ(loaded.HasAlpha(), throughGdiplus.HasAlpha());
+        ASSERT_EQ(loaded.GetPitch(), throughGdiplus.GetPitch());
+        const size_t size = static_cast<size_t>(loaded.GetPitch()) * static_cast<size_t>(loaded.GetHeight());
+        EXPECT_EQ(std::memcmp(loaded.GetBits(), throughGdiplus.GetBits(), size), 0);
+    }
 }
 
 TEST(Image, OpaqueImagesAreCopiedAndStretched)

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// PNG files of plain 8-bit colour: RGB or RGBA, not interlaced, no
+// transparency chunk, standard gamma or none, every chunk intact. GDI+ gives
+// such files back byte for byte as stored, so they can be decoded without
+// it; starting GDI+ and its codecs costs far more than their pixels.
+struct PlainPngPixels {
+    int width = 0;
+    int height = 0;
+    int channels = 0;  // 3 (R, G, B) or 4 (R, G, B, A), rows top-down, packed
+    std::vector<uint8_t> bytes;
+};
+
+// The pixels of a plain PNG file; nothing for any other file, which is left
+// to GDI+ (including damaged files, so that they fail as they always did).
+std::optional<PlainPngPixels> DecodePlainPng(const uint8_t* data, size_t size);
