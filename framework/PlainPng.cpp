@@ -2,25 +2,25 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <memory>
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 8192
-#include "stb_image.h"
+#include <span>
 
 namespace {
 constexpr uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
 constexpr uint32_t kStandardGamma = 45455;
-constexpr size_t kIhdrSize = 13;
-// Deflate packs at most about a thousand pixels into a byte; a header
-// claiming far more than its bytes can carry is not plain.
+constexpr uint32_t kIhdrSize = 13;
+constexpr uint32_t kMaxSide = 16384;
+// Deflate packs at most about a thousand bytes into one; a header claiming
+// far more pixels than the file's bytes can carry is not plain.
 constexpr size_t kMaxPixelsPerByte = 4096;
+
+struct PngLayout {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int channels = 0;
+    std::vector<std::span<const uint8_t>> data;
+};
 
 uint32_t BigEndian32(const uint8_t* p)
 {
@@ -32,21 +32,29 @@ bool IsType(const uint8_t* type, const char* name)
     return std::memcmp(type, name, 4) == 0;
 }
 
-bool PlainHeader(const uint8_t* body, uint32_t length)
+bool ReadHeader(const uint8_t* body, uint32_t length, PngLayout& layout)
 {
-    const uint8_t depth = body[8];
-    const uint8_t colour = body[9];
-    return length == kIhdrSize && depth == 8 && (colour == 2 || colour == 6) && body[10] == 0 &&
-           body[11] == 0 && body[12] == 0;
+    if (length != kIhdrSize || body[8] != 8 || (body[9] != 2 && body[9] != 6) || body[10] != 0 ||
+        body[11] != 0 || body[12] != 0)
+        return false;
+    layout.width = BigEndian32(body);
+    layout.height = BigEndian32(body + 4);
+    layout.channels = body[9] == 6 ? 4 : 3;
+    return layout.width != 0 && layout.height != 0 && layout.width <= kMaxSide &&
+           layout.height <= kMaxSide;
 }
 
-// Walks every chunk to IEND, checking lengths and check sums, and accepts only
-// a plain header first, at least one data chunk and nothing that changes colours.
-bool HasPlainChunks(const uint8_t* data, size_t size)
+bool ChangesColours(const uint8_t* type, const uint8_t* body, uint32_t length)
+{
+    return IsType(type, "tRNS") ||
+           (IsType(type, "gAMA") && (length != 4 || BigEndian32(body) != kStandardGamma));
+}
+
+// Walks every chunk to IEND, checking lengths and check sums: a plain header
+// first, at least one data chunk and nothing that changes colours.
+bool ReadChunks(const uint8_t* data, size_t size, PngLayout& layout)
 {
     size_t pos = sizeof(kSignature);
-    bool header = false;
-    bool pixels = false;
     while (size - pos >= 12) {
         const uint32_t length = BigEndian32(data + pos);
         if (length > size - pos - 12)
@@ -55,39 +63,96 @@ bool HasPlainChunks(const uint8_t* data, size_t size)
         const uint8_t* body = type + 4;
         if (crc32(0, type, length + 4) != BigEndian32(body + length))
             return false;
-        if (!header && !(IsType(type, "IHDR") && PlainHeader(body, length)))
+        if (pos == sizeof(kSignature) && !(IsType(type, "IHDR") && ReadHeader(body, length, layout)))
             return false;
-        header = true;
-        if (IsType(type, "tRNS") || (IsType(type, "gAMA") && (length != 4 || BigEndian32(body) != kStandardGamma)))
+        if (ChangesColours(type, body, length))
             return false;
-        pixels = pixels || IsType(type, "IDAT");
+        if (IsType(type, "IDAT"))
+            layout.data.emplace_back(body, length);
         if (IsType(type, "IEND"))
-            return pixels;
+            return !layout.data.empty();
         pos += 12 + size_t{length};
     }
     return false;
 }
 
-struct StbFree {
-    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
-};
+// Inflates the data chunks into exactly `out`: no more, no less.
+bool Inflate(const std::vector<std::span<const uint8_t>>& chunks, std::vector<uint8_t>& out)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    int status = Z_OK;
+    for (size_t i = 0; i < chunks.size() && status == Z_OK; ++i) {
+        stream.next_in = const_cast<Bytef*>(chunks[i].data());
+        stream.avail_in = static_cast<uInt>(chunks[i].size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_BUF_ERROR && stream.avail_in == 0 && stream.avail_out != 0)
+            status = Z_OK;
+    }
+    const bool whole = status == Z_STREAM_END && stream.avail_out == 0;
+    inflateEnd(&stream);
+    return whole;
+}
+
+uint8_t Paeth(int left, int up, int upLeft)
+{
+    const int estimate = left + up - upLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toUp = std::abs(estimate - up);
+    const int toUpLeft = std::abs(estimate - upLeft);
+    if (toLeft <= toUp && toLeft <= toUpLeft)
+        return static_cast<uint8_t>(left);
+    return static_cast<uint8_t>(toUp <= toUpLeft ? up : upLeft);
+}
+
+// Undoes one row's filter in place; prior is the row above, already undone
+// (zeros above the first row).
+bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length, size_t pixel)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const int left = i >= pixel ? row[i - pixel] : 0;
+        const int upLeft = i >= pixel ? prior[i - pixel] : 0;
+        switch (filter) {
+        case 0: return true;
+        case 1: row[i] = static_cast<uint8_t>(row[i] + left); break;
+        case 2: row[i] = static_cast<uint8_t>(row[i] + prior[i]); break;
+        case 3: row[i] = static_cast<uint8_t>(row[i] + (left + prior[i]) / 2); break;
+        case 4: row[i] = static_cast<uint8_t>(row[i] + Paeth(left, prior[i], upLeft)); break;
+        default: return false;
+        }
+    }
+    return true;
+}
 }
 
 std::optional<PlainPngPixels> DecodePlainPng(const uint8_t* data, size_t size)
 {
-    if (data == nullptr || size < sizeof(kSignature) || size > 0x7FFFFFFF ||
-        std::memcmp(data, kSignature, sizeof(kSignature)) != 0 || !HasPlainChunks(data, size))
+    PngLayout layout;
+    if (data == nullptr || size < sizeof(kSignature) ||
+        std::memcmp(data, kSignature, sizeof(kSignature)) != 0 || !ReadChunks(data, size, layout))
         return std::nullopt;
-    const size_t pixelCount = size_t{BigEndian32(data + 16)} * BigEndian32(data + 20);
-    if (pixelCount / kMaxPixelsPerByte > size)
+    const size_t rowBytes = size_t{layout.width} * static_cast<size_t>(layout.channels);
+    if (size_t{layout.width} * layout.height / kMaxPixelsPerByte > size)
+        return std::nullopt;
+    std::vector<uint8_t> scanLines((rowBytes + 1) * layout.height);
+    if (!Inflate(layout.data, scanLines))
         return std::nullopt;
     PlainPngPixels result;
-    std::unique_ptr<stbi_uc, StbFree> decoded(stbi_load_from_memory(
-        data, static_cast<int>(size), &result.width, &result.height, &result.channels, 0));
-    if (!decoded || (result.channels != 3 && result.channels != 4))
-        return std::nullopt;
-    const size_t count = static_cast<size_t>(result.width) * static_cast<size_t>(result.height) *
-                         static_cast<size_t>(result.channels);
-    result.bytes.assign(decoded.get(), decoded.get() + count);
+    result.width = static_cast<int>(layout.width);
+    result.height = static_cast<int>(layout.height);
+    result.channels = layout.channels;
+    result.bytes.resize(rowBytes * layout.height);
+    const std::vector<uint8_t> zeros(rowBytes);
+    for (size_t y = 0; y < layout.height; ++y) {
+        uint8_t* row = result.bytes.data() + y * rowBytes;
+        const uint8_t* line = scanLines.data() + y * (rowBytes + 1);
+        std::memcpy(row, line + 1, rowBytes);
+        const uint8_t* prior = y == 0 ? zeros.data() : row - rowBytes;
+        if (!Unfilter(line[0], row, prior, rowBytes, static_cast<size_t>(layout.channels)))
+            return std::nullopt;
+    }
     return result;
 }

@@ -11,6 +11,18 @@
 #include "support/TempFiles.h"
 
 namespace {
+// Scan lines of rowBytes varied bytes, one line per filter type given.
+std::string ScanLines(size_t rowBytes, const std::vector<char>& filters)
+{
+    std::string lines;
+    for (size_t y = 0; y < filters.size(); ++y) {
+        lines += filters[y];
+        for (size_t x = 0; x < rowBytes; ++x)
+            lines += static_cast<char>((x * 37 + y * 91 + 11) & 0xFF);
+    }
+    return lines;
+}
+
 bool Near(uint32_t actual, uint32_t expected)
 {
     for (int shift = 0; shift < 24; shift += 8) {
@@ -47,30 +59,31 @@ TEST(Image, LoadsPngWithAlphaAndBlendsIt)
 
 TEST(Image, PlainPngFilesDecodeWithoutGdiplusToWhatGdiplusGives)
 {
-    // Three pixels a row, so 24-bit rows are padded; the second row of each is
-    // filtered against its left neighbours.
-    const std::string rgb = std::string("\0\x10\x20\x30\x40\x50\x60\x70\x80\x90", 10) +
-                            std::string("\1\xFF\x00\x01\x01\x02\x03\x05\x08\x0D", 10);
-    const std::string rgba =
-        std::string("\0\x10\x20\x30\x80\x40\x50\x60\x00\x70\x80\x90\xFF", 13) +
-        std::string("\1\xC8\x00\x00\x80\x01\x02\x03\x04\x05\x06\x07\x08", 13);
+    // Three pixels a row, so 24-bit rows are padded; five rows, one per filter type.
+    const std::string rgb = ScanLines(9, {0, 1, 2, 3, 4});
+    const std::string rgba = ScanLines(12, {0, 4, 3, 2, 1});
     const PngChunk end{"IEND", ""};
     const PngChunk gamma{"gAMA", std::string("\0\0\xB1\x8F", 4)};
-    std::string damaged = MakePngFile({PngHeader(3, 2, 8, 2), PngData(rgb), end});
+    std::string damaged = MakePngFile({PngHeader(3, 5, 8, 2), PngData(rgb), end});
     damaged[damaged.size() - 20] ^= 0x01;
-    const std::string whole = MakePngFile({PngHeader(3, 2, 8, 6), PngData(rgba), end});
+    const PngChunk data = PngData(rgba);
+    const std::string whole = MakePngFile({PngHeader(3, 5, 8, 6), gamma, data, end});
     struct Case {
         const char* name;
         std::string file;
         bool plain;
     };
     const Case cases[] = {
-        {"rgb", MakePngFile({PngHeader(3, 2, 8, 2), PngData(rgb), end}), true},
-        {"rgba, standard gamma", MakePngFile({PngHeader(3, 2, 8, 6), gamma, PngData(rgba), end}), true},
-        {"other gamma", MakePngFile({PngHeader(3, 2, 8, 2), {"gAMA", std::string("\0\1\x86\xA0", 4)},
+        {"rgb", MakePngFile({PngHeader(3, 5, 8, 2), PngData(rgb), end}), true},
+        {"rgba, standard gamma", whole, true},
+        {"data in two chunks", MakePngFile({PngHeader(3, 5, 8, 6), gamma, {"IDAT", data.body.substr(0, 7)},
+                                            {"IDAT", data.body.substr(7)}, end}), true},
+        {"other gamma", MakePngFile({PngHeader(3, 5, 8, 2), {"gAMA", std::string("\0\1\x86\xA0", 4)},
                                      PngData(rgb), end}), false},
-        {"transparent colour", MakePngFile({PngHeader(3, 2, 8, 2), {"tRNS", std::string(6, '\0')},
+        {"transparent colour", MakePngFile({PngHeader(3, 5, 8, 2), {"tRNS", std::string(6, '\0')},
                                             PngData(rgb), end}), false},
+        {"unknown filter", MakePngFile({PngHeader(3, 2, 8, 2), PngData(ScanLines(9, {0, 5})), end}), false},
+        {"rows missing", MakePngFile({PngHeader(3, 6, 8, 2), PngData(rgb), end}), false},
         {"palette", MakePngFile({PngHeader(1, 1, 8, 3), {"PLTE", "\x11\x22\x33"},
                                  PngData(std::string(2, '\0')), end}), false},
         {"sixteen bits", MakePngFile({PngHeader(1, 1, 16, 2), PngData(std::string(7, '\x40')), end}), false},
