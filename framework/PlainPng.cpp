@@ -11,9 +11,9 @@ constexpr uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
 constexpr uint32_t kStandardGamma = 45455;
 constexpr uint32_t kIhdrSize = 13;
 constexpr uint32_t kMaxSide = 16384;
-// Deflate packs at most about a thousand bytes into one; a header claiming
-// far more pixels than the file's bytes can carry is not plain.
-constexpr size_t kMaxPixelsPerByte = 4096;
+// Deflate packs at most 1032 bytes into one: a header claiming more pixel
+// data than that is damaged or hostile, and gets no buffer for it.
+constexpr size_t kMaxInflateRatio = 1032;
 
 struct PngLayout {
     uint32_t width = 0;
@@ -135,9 +135,10 @@ std::optional<PlainPngPixels> DecodePlainPng(const uint8_t* data, size_t size)
         std::memcmp(data, kSignature, sizeof(kSignature)) != 0 || !ReadChunks(data, size, layout))
         return std::nullopt;
     const size_t rowBytes = size_t{layout.width} * static_cast<size_t>(layout.channels);
-    if (size_t{layout.width} * layout.height / kMaxPixelsPerByte > size)
+    const size_t scanLineBytes = (rowBytes + 1) * layout.height;
+    if (scanLineBytes / kMaxInflateRatio > size)
         return std::nullopt;
-    std::vector<uint8_t> scanLines((rowBytes + 1) * layout.height);
+    std::vector<uint8_t> scanLines(scanLineBytes);
     if (!Inflate(layout.data, scanLines))
         return std::nullopt;
     PlainPngPixels result;
