@@ -19,8 +19,6 @@ public:
     CImage() = default;
     CImage(const CImage&) = delete;
     CImage& operator=(const CImage&) = delete;
-    CImage(CImage&&) noexcept = default;
-    CImage& operator=(CImage&&) noexcept = default;
 
     bool Load(const std::wstring& path);
     // Always through GDI+.
