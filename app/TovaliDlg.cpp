@@ -97,7 +97,7 @@ void CTovaliDlg::CreateLabel(QmStatic* label, QmStaticInitDef& def, const wchar_
     ReadInitDef(def, item);
     label->QmCreate(def, this, id);
     QmTextWrapper& wrapper = label->m_textWrapper;
-    wrapper.m_nAlign = 0;
+    wrapper.m_nAlign = atLeft;
     wrapper.m_nOffsetX = 0;
     wrapper.m_nOffsetY = 0;
     wrapper.Refresh();
@@ -164,46 +164,27 @@ void CTovaliDlg::Place(QmCell* cell, CObject* control, const wchar_t* placement)
     }
 }
 
-void CTovaliDlg::PlaceMenuButtons(QmCell* menu)
+CObject* CTovaliDlg::ControlFor(PlayerLayout::Part part, int index) const
 {
-    static const wchar_t* const placements[15] = {
-        L"name=xiaogushi,inside=true,pos=atLeft,mx=0",
-        L"name=chengyu,anchor=xiaogushi,inside=false,pos=atRight,mx=3",
-        L"name=tonghua,anchor=chengyu,inside=false,pos=atRight,mx=3",
-        L"name=shenhua,anchor=tonghua,inside=false,pos=atRight,mx=3",
-        L"name=zhongwenerge,anchor=shenhua,inside=false,pos=atRight,mx=3",
-        L"name=zhongwentongyao,anchor=zhongwenerge,inside=false,pos=atRight,mx=3",
-        L"name=xuegushi,anchor=zhongwentongyao,inside=false,pos=atRight,mx=3",
-        L"name=xuepinyin,anchor=xuegushi,inside=false,pos=atRight,mx=3",
-        L"name=baikechangshi,anchor=xuepinyin,inside=false,pos=atRight,mx=3",
-        L"name=yizhiyouxi,anchor=baikechangshi,inside=false,pos=atRight,mx=3",
-        L"name=shuxueyouxi,anchor=yizhiyouxi,inside=false,pos=atRight,mx=3",
-        L"name=yuwenyouxi,anchor=shuxueyouxi,inside=false,pos=atRight,mx=3",
-        L"name=youeryingyu,anchor=yuwenyouxi,inside=false,pos=atRight,mx=3",
-        L"name=yingwenerge,anchor=youeryingyu,inside=false,pos=atRight,mx=3",
-        L"name=mianzeshengming,anchor=yingwenerge,inside=false,pos=atRight,mx=3",
-    };
-    menu->Split(L"col(5,*,5)");
-    for (size_t i = 0; i < m_menuButtons.size(); ++i)
-        Place(menu->GetChild(1), m_menuButtons[i], placements[i]);
-}
-
-void CTovaliDlg::PlaceFooter(QmCell* footer)
-{
-    footer->Split(L"col(5,*,0.43,5)");
-    QmCell* f = footer->GetChild(1);
-    if (f == nullptr)
-        return;
-    f->Split(L"row(0.5,0.5)");
-    QmCell* r = f->GetChild(0);
-    if (r != nullptr) {
-        r->Split(L"col(30, 30, 0.7, *)");
-        Place(r->GetChild(0), m_pBtnMute, L"name=mute,inside=true, pos=atLeftTop, my=15");
-        Place(r->GetChild(1), m_pBtnPlay, L"name=play, inside=true, pos=atLeftTop, my=15");
-        Place(r->GetChild(2), m_pSlider, L"name=slider,inside=true,fill=false, pos=atLeftTop, my=15");
+    using PlayerLayout::Part;
+    switch (part) {
+    case Part::TitleBack: return m_pTitleBack;
+    case Part::Logo: return m_pLogo;
+    case Part::Title: return m_pTitle;
+    case Part::BorderLeft: return m_pBorderLeft;
+    case Part::BorderRight: return m_pBorderRight;
+    case Part::MenuButton: return m_menuButtons[static_cast<size_t>(index)];
+    case Part::Movie: return &m_pFlashPlayer->Control();
+    case Part::List: return m_pList;
+    case Part::Mute: return m_pBtnMute;
+    case Part::Play: return m_pBtnPlay;
+    case Part::Slider: return m_pSlider;
+    case Part::Link1: return m_linkButtons[0];
+    case Part::Link2: return m_linkButtons[1];
+    case Part::Tip: return m_pTip;
+    case Part::BorderBottom: return m_pBorderBottom;
     }
-    Place(f->GetChild(1), m_linkButtons[0], L"inside=true, fill=false,pos=atLeft");
-    Place(footer->GetChild(2), m_linkButtons[1], L"inside=true, fill=false,pos=atRight, mx=10, my=15");
+    return nullptr;
 }
 
 void CTovaliDlg::ApplyLayout()
@@ -211,32 +192,9 @@ void CTovaliDlg::ApplyLayout()
     QmCell* root = GetLayoutCell();
     if (root == nullptr)
         return;
-    root->Split(L"row(Title(21),Frame(*))");
-    QmCell* title = root->FindCell(L"Title");
-    Place(title, m_pTitleBack, L"inside=true,fill=true");
-    Place(title, m_pLogo, L"name=logo, inside=true, fill=false, pos=atLeft, mx=5");
-    Place(title, m_pTitle, L"inside=false, fill=false, anchor=logo, pos=atRight, mx=2");
-    QmCell* frame = root->FindCell(L"Frame");
-    if (frame == nullptr)
-        return;
-    frame->Split(L"col(BorderLeft(5),Middle(*),BorderRight(5))");
-    Place(frame->FindCell(L"BorderLeft"), m_pBorderLeft, L"inside=true,fill=true");
-    Place(frame->FindCell(L"BorderRight"), m_pBorderRight, L"inside=true,fill=true");
-    QmCell* middle = frame->FindCell(L"Middle");
-    if (middle == nullptr)
-        return;
-    middle->Split(L"row(Menu(80),Main(*),Footer(100),Tip(20),BorderBottom(5))");
-    if (QmCell* menu = middle->FindCell(L"Menu"))
-        PlaceMenuButtons(menu);
-    if (QmCell* main = middle->FindCell(L"Main")) {
-        main->Split(L"col(5,*,260,5)");
-        Place(main->GetChild(1), &m_pFlashPlayer->Control(), L"inside=true,fill=true");
-        Place(main->GetChild(2), m_pList, L"inside=true,fill=true, pos=atLeft, mx=5");
-    }
-    if (QmCell* footer = middle->FindCell(L"Footer"))
-        PlaceFooter(footer);
-    Place(middle->FindCell(L"Tip"), m_pTip, L"inside=true,fill=false,pos=atLeftTop, mx=10");
-    Place(middle->FindCell(L"BorderBottom"), m_pBorderBottom, L"inside=true,fill=true");
+    PlayerLayout::Apply(*root, [this](QmCell* cell, PlayerLayout::Part part, int index, const wchar_t* placement) {
+        Place(cell, ControlFor(part, index), placement);
+    });
 }
 
 void CTovaliDlg::ShowControls()

@@ -8,6 +8,7 @@
 
 #include "app/FlashPlayer.h"
 #include "app/Mixer.h"
+#include "app/PlayerLayout.h"
 #include "framework/Controls.h"
 #include "framework/Gdi.h"
 #include "skin/InitDefs.h"
@@ -78,8 +79,7 @@ private:
     void CreateButtons();
     void CreateListAndSlider();
     void ApplyLayout();
-    void PlaceMenuButtons(QmCell* menu);
-    void PlaceFooter(QmCell* footer);
+    CObject* ControlFor(PlayerLayout::Part part, int index) const;
     void Place(QmCell* cell, CObject* control, const wchar_t* placement);
     void ShowControls();
     void OnTimer(UINT_PTR id);
@@ -95,7 +95,7 @@ private:
     QmBkgndPic* m_pBorderRight = nullptr;
     QmBkgndPic* m_pBorderBottom = nullptr;
     QmBkgndPic* m_pLogo = nullptr;
-    std::array<QmButton*, 15> m_menuButtons{};
+    std::array<QmButton*, PlayerLayout::kMenuButtons> m_menuButtons{};
     QmButton* m_pCurrentCategory = nullptr;
     std::array<QmButton*, 2> m_linkButtons{};
     QmButton* m_pBtnMute = nullptr;

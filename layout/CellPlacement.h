@@ -5,21 +5,9 @@
 #include <functional>
 #include <string>
 
-class CObject;
+#include "layout/PositionCode.h"
 
-// Where an object sits relative to its reference rectangle; also the text
-// alignment codes of the text wrapper.
-enum PositionCode : int32_t {
-    atLeft = 0,
-    atRight = 1,
-    atTop = 2,
-    atBottom = 3,
-    atLeftTop = 4,
-    atLeftBottom = 5,
-    atRightTop = 6,
-    atRightBottom = 7,
-    atCenter = 8,
-};
+class CObject;
 
 // How one attached object is placed, read from a placement string such as
 // "name=play, inside=true, pos=atLeftTop, my=15".

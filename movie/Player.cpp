@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "movie/format/MovieImports.h"
 #include "movie/script/KeyboardInput.h"
 #include "movie/script/TextFieldInput.h"
 #include "movie/script/MovieHost.h"
@@ -42,6 +43,7 @@ LoadResult Player::load(std::span<const std::uint8_t> file, MovieFiles files)
     const LoadResult result = Movie::load(file, movie);
     if (result != LoadResult::Ok)
         return result;
+    linkImports(*movie, files, files.movieName());
     movie_ = std::move(movie);
     context_ = std::make_unique<RunContext>(RunContext{*movie_});
     context_->trace = traceHandler_;

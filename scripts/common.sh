@@ -6,12 +6,14 @@ BUILD="${TOVALI_BUILD:-$ROOT/build}"
 NATIVE_BUILD="${TOVALI_NATIVE_BUILD:-$ROOT/build-native}"
 export WINEPREFIX="${WINEPREFIX:-$BUILD/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Mono or Gecko installer boxes, and no menu entries on this machine for the
+# shortcuts that programs (the installer under test) create in the prefix.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 
 PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
 libz-mingw-w64-dev wine wine64 xvfb xauth x11-utils imagemagick fonts-wqy-microhei clang-14
 libclang-rt-14-dev googletest libbenchmark-dev zlib1g-dev xdotool
-libstb-dev libmp3lame-dev"
+libstb-dev libmp3lame-dev nsis"
 
 say() { printf '%s\n' "$*" >&2; }
 
@@ -68,9 +70,13 @@ start_wineserver() {
 }
 stop_wineserver() { wineserver -k 2>/dev/null || true; }
 
-build_windows() {
+configure_windows() {
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" >/dev/null
+}
+
+build_windows() {
+  configure_windows
   cmake --build "$BUILD" -j "$(nproc)"
 }
 

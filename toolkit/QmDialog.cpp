@@ -3,7 +3,6 @@
 #include <windowsx.h>
 
 #include "toolkit/ImageRules.h"
-#include "toolkit/QmHelpBalloon.h"
 
 namespace {
 constexpr wchar_t kRootLayout[] = L"row(*)";
@@ -187,7 +186,8 @@ void QmDialog::Relayout()
     for (QmButton* button : {m_pBtnMin.get(), m_pBtnMax.get(), m_pBtnClose.get()})
         if (button != nullptr)
             BringWindowToTop(button->GetHwnd());
-    QmHelpBalloon::FollowRelayout(this);
+    if (s_relayoutHook)
+        s_relayoutHook(*this);
 }
 
 LRESULT QmDialog::HitTest(POINT p) const
@@ -273,7 +273,6 @@ void QmDialog::OnDraw(HDC dc)
 void QmDialog::OnSize(WPARAM type)
 {
     if (type != SIZE_MINIMIZED) {
-        RepositionFrameButtons();
         m_bRedrawBack = true;
         Relayout();
         Invalidate(true);
@@ -316,12 +315,8 @@ void QmDialog::OnRestack(LPARAM lParam)
     auto* cell = reinterpret_cast<QmCell*>(lParam);
     if (cell == nullptr)
         return;
+    // The cell has its dialog laid out and repainted itself.
     cell->RestackControls();
-    if (LayoutHost* owner = cell->GetDialog()) {
-        owner->SetRedrawBack();
-        owner->Relayout();
-        owner->InvalidateAll();
-    }
 }
 
 bool QmDialog::OnCommand(WPARAM wParam, LPARAM)

@@ -36,6 +36,10 @@ public:
     bool SetRootLayout(const std::wstring& layout);
     void Relayout() override;
     void RepositionFrameButtons();
+    // Called after any skinned dialog laid itself out, so that a window placed beside one
+    // of its controls (a help balloon) can follow; one hook for the process.
+    using RelayoutHook = void (*)(const QmDialog& dialog);
+    static void SetRelayoutHook(RelayoutHook hook) { s_relayoutHook = hook; }
 
     void SetRedrawBack() override { m_bRedrawBack = true; }
     void InvalidateAll() override { Invalidate(true); }
@@ -93,4 +97,5 @@ private:
     HGDIOBJ m_pOldBitmap = nullptr;
     std::unique_ptr<QmCell> m_pRootCell;
     CToolTipCtrl m_tooltip;
+    static inline RelayoutHook s_relayoutHook = nullptr;
 };

@@ -317,10 +317,16 @@ void QmHelpBalloon::Hide()
     ShowWindow(SW_HIDE);
 }
 
-void QmHelpBalloon::FollowRelayout(const QmDialog* dialog)
+void QmHelpBalloon::MakeCurrent()
+{
+    s_pCurrent = this;
+    QmDialog::SetRelayoutHook(&QmHelpBalloon::FollowRelayout);
+}
+
+void QmHelpBalloon::FollowRelayout(const QmDialog& dialog)
 {
     QmHelpBalloon* balloon = s_pCurrent;
-    if (balloon == nullptr || balloon == dialog || !balloon->m_bActive)
+    if (balloon == nullptr || balloon == &dialog || !balloon->m_bActive)
         return;
     balloon->RepositionBalloon();
     balloon->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);

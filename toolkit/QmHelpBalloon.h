@@ -71,9 +71,9 @@ public:
 
     // Repositions and raises the current balloon after `dialog` laid itself
     // out, unless the balloon is that dialog or inactive.
-    static void FollowRelayout(const QmDialog* dialog);
+    static void FollowRelayout(const QmDialog& dialog);
     static QmHelpBalloon* GetCurrent() { return s_pCurrent; }
-    void MakeCurrent() { s_pCurrent = this; }
+    void MakeCurrent();
 
     RECT ComputeBalloonSize() const;
     bool ComputeBalloonRect(HWND target, int x, int y, RECT& rect);

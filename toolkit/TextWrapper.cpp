@@ -14,18 +14,6 @@ constexpr int kLightWeight = 200;
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr int kFallbackMaxCharWidth = 24;
 
-enum Position {
-    atLeft,
-    atRight,
-    atTop,
-    atBottom,
-    atLeftTop,
-    atLeftBottom,
-    atRightTop,
-    atRightBottom,
-    atCenter
-};
-
 bool IsHighSurrogate(wchar_t c)
 {
     return c >= 0xD800 && c <= 0xDBFF;
@@ -193,11 +181,8 @@ void QmTextWrapper::Draw(const RECT& rect, HDC dc)
         SetBkMode(dc, TRANSPARENT);
     }
 
-    TextMarkup markup = ParseTextMarkup(m_strText);
-    m_vbLarge = std::move(markup.large);
-    m_vbRed = std::move(markup.red);
     if (m_strText.find(L'^') != std::wstring::npos)
-        DrawMarkedUp(dc, rect, origin, markup.text);
+        DrawMarkedUp(dc, rect, origin, ParseTextMarkup(m_strText));
     else
         DrawPlain(dc, rect, origin);
 }
@@ -270,8 +255,9 @@ void QmTextWrapper::DrawPlain(HDC dc, const RECT& rect, POINT origin) const
 }
 
 void QmTextWrapper::DrawMarkedUp(HDC dc, const RECT& rect, POINT origin,
-                                 const std::wstring& text) const
+                                 const TextMarkup& markup) const
 {
+    const std::wstring& text = markup.text;
     const int lineHeight = LineHeight(dc);
     TEXTMETRICW metrics{};
     const int maxCharWidth = GetTextMetricsW(dc, &metrics) ? metrics.tmMaxCharWidth
@@ -291,8 +277,8 @@ void QmTextWrapper::DrawMarkedUp(HDC dc, const RECT& rect, POINT origin,
             ++i;
             continue;
         }
-        SetTextColor(dc, m_vbRed[i] ? kRed : m_colorText);
-        const bool large = m_vbLarge[i];
+        SetTextColor(dc, markup.red[i] ? kRed : m_colorText);
+        const bool large = markup.large[i];
         if (large && m_pFontLarge)
             SelectObject(dc, m_pFontLarge->Get());
         else if (!large)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/Gdi.h"
+#include "layout/PositionCode.h"
 
 class CWnd;
 
@@ -56,12 +57,10 @@ public:
     std::unique_ptr<CFont> m_pFont;
     std::unique_ptr<CFont> m_pFontLarge;
     int m_nFontSize = 0;
-    int m_nAlign = 8;
+    PositionCode m_nAlign = atCenter;
     int m_nOffsetX = 0;
     int m_nOffsetY = 0;
     double m_fLineSpacing = 1.3;
-    std::vector<bool> m_vbRed;
-    std::vector<bool> m_vbLarge;
     CWnd* m_pOwner = nullptr;
 
 private:
@@ -69,5 +68,5 @@ private:
     POINT AlignedOrigin(const RECT& rect, SIZE extent) const;
     int LineHeight(HDC dc) const;
     void DrawPlain(HDC dc, const RECT& rect, POINT origin) const;
-    void DrawMarkedUp(HDC dc, const RECT& rect, POINT origin, const std::wstring& text) const;
+    void DrawMarkedUp(HDC dc, const RECT& rect, POINT origin, const TextMarkup& markup) const;
 };

@@ -113,7 +113,9 @@ std::optional<Box> ownBounds(const Movie& movie, const Playhead& timeline, const
 // The platform measures a clip in its own space and takes that box, not the shapes, elsewhere.
 std::optional<Box> contentBounds(const Movie& movie, const Playhead& timeline, const Matrix& toOuter)
 {
-    auto own = ownBounds(movie, timeline, Matrix{});
+    // A clip shows the characters of the movie it came from, which need not be the player's.
+    const auto& loaded = timeline.loadedMovie();
+    auto own = ownBounds(loaded ? *loaded : movie, timeline, Matrix{});
     if (!own)
         return std::nullopt;
     own = Box{std::round(own->xMin), std::round(own->yMin), std::round(own->xMax), std::round(own->yMax)};

@@ -86,6 +86,14 @@ const Timeline& emptyTimeline()
     return timeline;
 }
 
+void Playhead::adopt(RunContext& context, Playhead& sprite, std::uint16_t characterId) const
+{
+    // A character another movie lent shows that movie's characters inside it.
+    const ImportedCharacter* lent = movie(context).lentCharacter(characterId);
+    sprite.setCharacterId(lent ? lent->id : characterId);
+    sprite.setLoadedMovie(lent ? lent->movie : movie_);
+}
+
 std::shared_ptr<Playhead> Playhead::placeClip(RunContext& context, int depth, std::uint16_t characterId,
                                               const Timeline& timeline, const std::string& name,
                                               std::span<const ClipAction> clipActions)
@@ -99,8 +107,7 @@ std::shared_ptr<Playhead> Playhead::placeClip(RunContext& context, int depth, st
     instance.dynamic = true;
     instance.token = InstanceToken(context.liveInstances);
     instance.sprite = std::make_shared<Playhead>(timeline, nesting_ + 1, weak_from_this());
-    instance.sprite->setCharacterId(characterId);
-    instance.sprite->setLoadedMovie(movie_);
+    adopt(context, *instance.sprite, characterId);
     auto sprite = instance.sprite.shared();
     displayList_.insert_or_assign(depth, std::move(instance));
     if (!clipActions.empty()) {
@@ -347,8 +354,7 @@ void Playhead::createSprite(RunContext& context, Instance& instance, bool runAct
     if (!timeline || nesting_ + 1 >= kMaxNesting)
         return;
     instance.sprite = std::make_shared<Playhead>(*timeline, nesting_ + 1, weak_from_this());
-    instance.sprite->setCharacterId(instance.characterId);
-    instance.sprite->setLoadedMovie(movie_);
+    adopt(context, *instance.sprite, instance.characterId);
     // Numbered before the clips inside it (a button's state shows some) are made.
     nameNew(context, instance);
     instance.sprite->setClipActions(clipActions);

@@ -279,6 +279,8 @@ private:
     void placeAtTaken(RunContext& context, const DisplayCommand& command, Instance& taken);
     void createSprite(RunContext& context, Instance& instance, bool runActions,
                       std::span<const ClipAction> clipActions = {});
+    // Gives a sprite made here for `characterId` its character and the movie it shows.
+    void adopt(RunContext& context, Playhead& sprite, std::uint16_t characterId) const;
     // Counts a clip made, and names it "instance<n>" when it has no name.
     static void nameNew(RunContext& context, Instance& instance);
     void rebuildTo(RunContext& context, int frame, bool runActions);

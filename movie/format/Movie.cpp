@@ -41,10 +41,12 @@ enum TagCode : std::uint16_t {
     kSoundStreamHead2 = 45,
     kDefineMorphShape = 46,
     kExportAssets = 56,
+    kImportAssets = 57,
     kScriptLimits = 65,
     kFileAttributes = 69,
     kDoInitAction = 59,
     kPlaceObject3 = 70,
+    kImportAssets2 = 71,
     kDefineShape4 = 83,
     kDefineMorphShape2 = 84,
     kStartSound2 = 89,
@@ -57,6 +59,7 @@ constexpr std::size_t kBitmapCacheBudget = 256u << 20;
 constexpr std::size_t kBitmapCacheCeiling = 768u << 20;
 constexpr int kMaxFrames = 65535;
 constexpr std::size_t kMaxExports = 1u << 16;
+constexpr std::size_t kMaxImportedAssets = 1u << 12;
 // The signature, version and length before the body.
 constexpr std::size_t kFileHeaderBytes = 8;
 
@@ -418,6 +421,10 @@ void Movie::readTags()
         case kExportAssets:
             readExports(reader, frame);
             break;
+        case kImportAssets:
+        case kImportAssets2:
+            readImports(reader, frame, tag.code == kImportAssets2);
+            break;
         case kFileAttributes:
             usesNetwork_ = (reader.u8() & 1) != 0 && !reader.failed();
             break;
@@ -455,6 +462,38 @@ void Movie::readExports(ByteReader& reader, int frame)
     }
 }
 
+void Movie::readImports(ByteReader& reader, int frame, bool withReservedBytes)
+{
+    AssetImport import{reader.string(), frame, {}};
+    if (withReservedBytes)
+        reader.skip(2);
+    const int count = reader.u16();
+    for (int i = 0; i < count && !reader.failed() && importedAssets_ < kMaxImportedAssets; ++i) {
+        const std::uint16_t id = reader.u16();
+        std::string name = reader.string();
+        if (reader.failed())
+            break;
+        import.assets.emplace_back(id, std::move(name));
+        ++importedAssets_;
+    }
+    if (!import.assets.empty())
+        imports_.push_back(std::move(import));
+}
+
+void Movie::lendCharacter(std::uint16_t id, ImportedCharacter source, const std::string& name, int frame)
+{
+    if (dictionary_.contains(id) || !source.movie || !source.movie->character(source.id))
+        return;
+    lent_.insert_or_assign(id, std::move(source));
+    exports_.try_emplace(lowerCase(name), Export{id, frame, name});
+}
+
+const ImportedCharacter* Movie::lentCharacter(std::uint16_t id) const
+{
+    const auto found = lent_.find(id);
+    return found == lent_.end() ? nullptr : &found->second;
+}
+
 std::optional<std::uint16_t> Movie::exportedCharacter(std::string_view name, int framesLoaded) const
 {
     const auto found = exports_.find(lowerCase(std::string(name)));
@@ -479,8 +518,10 @@ int Movie::declaredFrameCount() const
 
 const Character* Movie::character(std::uint16_t id) const
 {
-    const auto found = dictionary_.find(id);
-    return found == dictionary_.end() ? nullptr : &found->second;
+    if (const auto found = dictionary_.find(id); found != dictionary_.end())
+        return &found->second;
+    const ImportedCharacter* lent = lentCharacter(id);
+    return lent ? lent->movie->character(lent->id) : nullptr;
 }
 
 const Font* Movie::fontNamed(std::string_view name) const
@@ -507,6 +548,8 @@ const Font* Movie::fontNamed(std::string_view name) const
 
 const Shape* Movie::shape(std::uint16_t id, std::uint16_t ratio) const
 {
+    if (const ImportedCharacter* lent = lentCharacter(id))
+        return lent->movie->shape(lent->id, ratio);
     const Character* found = character(id);
     if (const auto* definition = std::get_if<MorphShapeDefinition>(found)) {
         const std::uint64_t key = (std::uint64_t{1} << 32) | (std::uint64_t{id} << 16) | ratio;
@@ -546,6 +589,8 @@ const MorphShape* Movie::morph(std::uint16_t id, const MorphShapeDefinition& def
 
 void Movie::trimShapeCache() const
 {
+    for (const auto& [id, lent] : lent_)
+        lent.movie->trimShapeCache();
     if (shapeCacheBytes_ <= kShapeCacheBudget)
         return;
     shapeCache_.clear();
@@ -555,6 +600,8 @@ void Movie::trimShapeCache() const
 
 const Bitmap* Movie::bitmap(std::uint16_t id) const
 {
+    if (const ImportedCharacter* lent = lentCharacter(id))
+        return lent->movie->bitmap(lent->id);
     if (const auto cached = bitmapCache_.find(id); cached != bitmapCache_.end())
         return cached->second.get();
     const auto* definition = std::get_if<BitmapDefinition>(character(id));
@@ -570,6 +617,8 @@ const Bitmap* Movie::bitmap(std::uint16_t id) const
 
 void Movie::trimBitmapCache() const
 {
+    for (const auto& [id, lent] : lent_)
+        lent.movie->trimBitmapCache();
     if (bitmapCacheBytes_ <= kBitmapCacheBudget)
         return;
     bitmapCache_.clear();

@@ -42,6 +42,23 @@ struct SpriteDefinition {
 using Character = std::variant<ShapeDefinition, SpriteDefinition, MorphShapeDefinition, BitmapDefinition,
                                SoundDefinition, ButtonDefinition, Font, TextDefinition, EditTextDefinition>;
 
+class Movie;
+
+// Characters a movie asks another file for (ImportAssets): the file, and the library names
+// it wants with the ids it gives them.
+struct AssetImport {
+    std::string url;
+    // The main timeline's frame it comes with, from 0.
+    int frame = 0;
+    std::vector<std::pair<std::uint16_t, std::string>> assets;
+};
+
+// A character that lives in another movie, lent to this one.
+struct ImportedCharacter {
+    std::shared_ptr<const Movie> movie;
+    std::uint16_t id = 0;
+};
+
 class Movie : public BitmapSource {
 public:
     // Parses a whole file; on failure `out` stays empty.
@@ -67,6 +84,13 @@ public:
     std::optional<std::uint16_t> exportedCharacter(std::string_view name, int framesLoaded) const;
     // The library names of a character, spelt as the file spells them.
     std::vector<std::string_view> exportNames(std::uint16_t id) const;
+    // What the movie imports, in file order; nothing is lent until lendCharacter.
+    const std::vector<AssetImport>& imports() const { return imports_; }
+    // Lends `source`'s character to this movie as `id`, also under its library `name`; ids the
+    // movie defines itself stay its own.
+    void lendCharacter(std::uint16_t id, ImportedCharacter source, const std::string& name, int frame);
+    // Where a lent character lives; null for the movie's own and unknown ids.
+    const ImportedCharacter* lentCharacter(std::uint16_t id) const;
     const SoundDefinition* sound(std::uint16_t id) const { return std::get_if<SoundDefinition>(character(id)); }
     // Decodes on first use; the result stays valid until trimShapeCache().
     // A morph shape is given at `ratio` (0 = its start, 65535 = its end).
@@ -82,6 +106,7 @@ private:
     Movie() = default;
     void readTags();
     void readExports(ByteReader& reader, int frame);
+    void readImports(ByteReader& reader, int frame, bool withReservedBytes);
     const Shape* cache(std::uint64_t key, Shape shape) const;
     const MorphShape* morph(std::uint16_t id, const MorphShapeDefinition& definition) const;
 
@@ -99,6 +124,9 @@ private:
     };
     // Keyed by the lower-case name.
     std::unordered_map<std::string, Export> exports_;
+    std::vector<AssetImport> imports_;
+    std::size_t importedAssets_ = 0;
+    std::unordered_map<std::uint16_t, ImportedCharacter> lent_;
     // Keyed by character id, and for morph shapes by id and ratio as well.
     mutable std::unordered_map<std::uint64_t, std::unique_ptr<Shape>> shapeCache_;
     mutable std::unordered_map<std::uint16_t, std::unique_ptr<MorphShape>> morphCache_;

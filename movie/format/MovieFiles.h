@@ -32,6 +32,8 @@ public:
     // root; empty when `url` leads nowhere the movie may read.
     std::string urlOf(std::string_view url) const;
     std::string movieUrl() const { return urlOf(movieName_); }
+    // The movie's own file, as a URL relative to the folder.
+    const std::string& movieName() const { return movieName_; }
 
     // "name=value&..." after the '?' of a URL, up to any '#'; empty when there is none.
     static std::string_view query(std::string_view url);

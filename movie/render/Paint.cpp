@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,6 +23,65 @@ Rgba mix(Rgba a, Rgba b, std::int32_t weight)
     };
     return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a)};
 }
+
+std::array<std::int32_t, 8> terms(const ColorTransform& t)
+{
+    return {t.mulR, t.mulG, t.mulB, t.mulA, t.addR, t.addG, t.addB, t.addA};
+}
+
+// The same gradients are drawn frame after frame: their ramps are kept, a few per thread,
+// each found by its stops and colour transform.
+class RampCache {
+public:
+    std::shared_ptr<const Paint::Ramp> find(std::span<const GradientStop> stops, const ColorTransform& transform)
+    {
+        Entry& entry = entries_[slot(stops, transform)];
+        if (!entry.ramp || !entry.holds(stops, transform))
+            entry = {{stops.begin(), stops.end()}, transform, build(stops, transform)};
+        return entry.ramp;
+    }
+
+private:
+    struct Entry {
+        std::vector<GradientStop> stops;
+        ColorTransform transform;
+        std::shared_ptr<const Paint::Ramp> ramp;
+
+        bool holds(std::span<const GradientStop> other, const ColorTransform& otherTransform) const
+        {
+            return std::equal(stops.begin(), stops.end(), other.begin(), other.end(),
+                              [](const GradientStop& a, const GradientStop& b) {
+                                  return a.ratio == b.ratio && a.color == b.color;
+                              }) &&
+                   terms(transform) == terms(otherTransform);
+        }
+    };
+
+    static std::size_t slot(std::span<const GradientStop> stops, const ColorTransform& transform)
+    {
+        std::uint32_t hash = 2166136261u;
+        const auto add = [&hash](std::uint32_t value) { hash = (hash ^ value) * 16777619u; };
+        for (const GradientStop& stop : stops)
+            add((std::uint32_t{stop.ratio} << 24) ^ premultiply(stop.color));
+        for (const std::int32_t term : terms(transform))
+            add(static_cast<std::uint32_t>(term));
+        return hash % kEntries;
+    }
+
+    static std::shared_ptr<const Paint::Ramp> build(std::span<const GradientStop> stops, const ColorTransform& transform)
+    {
+        auto ramp = std::make_shared<Paint::Ramp>();
+        const auto period = gradientRamp(stops, transform);
+        for (std::size_t i = 0; i < period.size(); ++i) {
+            (*ramp)[i] = period[i];
+            (*ramp)[511 - i] = period[i];
+        }
+        return ramp;
+    }
+
+    static constexpr std::size_t kEntries = 64;
+    std::array<Entry, kEntries> entries_;
+};
 
 }
 
@@ -49,17 +110,10 @@ Paint::Paint(const FillStyle& style, const Matrix& toDevice, const ColorTransfor
     solid_ = false;
     spread_ = style.spread;
     focal_ = std::clamp(style.focalPoint, -0.98, 0.98);
-    buildRamp(style, transform);
+    thread_local RampCache ramps;
+    ramp_ = ramps.find(style.stops, transform);
 }
 
-void Paint::buildRamp(const FillStyle& style, const ColorTransform& transform)
-{
-    const auto ramp = gradientRamp(style.stops, transform);
-    for (std::size_t i = 0; i < ramp.size(); ++i) {
-        ramp_[i] = ramp[i];
-        ramp_[511 - i] = ramp[i];
-    }
-}
 
 std::array<std::uint32_t, 256> gradientRamp(std::span<const GradientStop> stops, const ColorTransform& transform)
 {
@@ -130,10 +184,10 @@ void Paint::shadeSpread(double gx, double gy, int count, std::uint32_t* out) con
             auto fixed = static_cast<std::int64_t>(std::floor(start * 256.0 * 65536.0));
             const auto fixedStep = static_cast<std::int64_t>(std::floor(step * 256.0 * 65536.0));
             for (int i = 0; i < count; ++i, fixed += fixedStep)
-                out[i] = ramp_[rampIndex<spread>(fixed >> 16)];
+                out[i] = (*ramp_)[rampIndex<spread>(fixed >> 16)];
         } else {
             for (int i = 0; i < count; ++i)
-                out[i] = ramp_[rampIndex<spread>(toPosition(start + step * i))];
+                out[i] = (*ramp_)[rampIndex<spread>(toPosition(start + step * i))];
         }
         break;
     }
@@ -157,10 +211,10 @@ void Paint::shadeSpread(double gx, double gy, int count, std::uint32_t* out) con
             _mm_store_si128(reinterpret_cast<__m128i*>(positions), _mm_cvttps_epi32(t));
             if constexpr (spread == SpreadMode::Pad) {
                 for (int k = 0; k < 4; ++k)
-                    out[i + k] = ramp_[static_cast<std::size_t>(positions[k])];
+                    out[i + k] = (*ramp_)[static_cast<std::size_t>(positions[k])];
             } else {
                 for (int k = 0; k < 4; ++k)
-                    out[i + k] = ramp_[rampIndex<spread>(positions[k])];
+                    out[i + k] = (*ramp_)[rampIndex<spread>(positions[k])];
             }
             vx = _mm_add_ps(vx, stepX4);
             vy = _mm_add_ps(vy, stepY4);
@@ -170,7 +224,7 @@ void Paint::shadeSpread(double gx, double gy, int count, std::uint32_t* out) con
 #endif
         for (; i < count; ++i, x += sx, y += sy) {
             const float t = std::sqrt(x * x + y * y) * 256.0f;
-            out[i] = ramp_[rampIndex<spread>(t < 1e9f ? static_cast<std::int64_t>(t) : std::int64_t{1000000000})];
+            out[i] = (*ramp_)[rampIndex<spread>(t < 1e9f ? static_cast<std::int64_t>(t) : std::int64_t{1000000000})];
         }
         break;
     }
@@ -182,7 +236,7 @@ void Paint::shadeSpread(double gx, double gy, int count, std::uint32_t* out) con
             const double fd = focal_ * dx;
             const double root = std::sqrt(fd * fd - dd * (focal_ * focal_ - 1));
             const double t = dd > 0 ? dd / (root - fd) : 0;
-            out[i] = ramp_[rampIndex<spread>(toPosition(t))];
+            out[i] = (*ramp_)[rampIndex<spread>(toPosition(t))];
         }
         break;
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -30,8 +31,10 @@ public:
     // Writes `count` premultiplied pixels of row y starting at column x.
     void shade(int y, int x, int count, std::uint32_t* out) const;
 
+    // One period of a gradient in 256 steps, and the way back for reflected gradients.
+    using Ramp = std::array<std::uint32_t, 512>;
+
 private:
-    void buildRamp(const FillStyle& style, const ColorTransform& transform);
     template <SpreadMode spread>
     void shadeSpread(double gx, double gy, int count, std::uint32_t* out) const;
 
@@ -43,8 +46,8 @@ private:
     double focal_ = 0;
     Matrix deviceToGradient_;
     std::optional<BitmapShader> bitmap_;
-    // One period of the gradient in 256 steps; reflected gradients carry the way back too.
-    std::array<std::uint32_t, 512> ramp_{};
+    // Shared with the other paints of the same gradient and colour transform.
+    std::shared_ptr<const Ramp> ramp_;
 };
 
 }

@@ -7,6 +7,7 @@
 
 #include "movie/display/Playhead.h"
 #include "movie/format/ImageMovie.h"
+#include "movie/format/MovieImports.h"
 #include "movie/script/MovieHost.h"
 #include "movie/script/SoundLoading.h"
 #include "movie/sound/Mp3File.h"
@@ -263,7 +264,9 @@ std::shared_ptr<const Movie> FileLoads::movieOf(const std::string& url, const st
         return movie;
     std::unique_ptr<Movie> movie;
     Source source{bytes.size(), false, files_.urlOf(url)};
-    if (Movie::load(bytes, movie) != LoadResult::Ok) {
+    if (Movie::load(bytes, movie) == LoadResult::Ok) {
+        linkImports(*movie, files_, url);
+    } else {
         // An image loads as a movie that shows it.
         const auto image = imageAsMovie(bytes);
         if (image.empty() || Movie::load(image, movie) != LoadResult::Ok)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FakeElements.h"
+#include "app/PlayerLayout.h"
 #include "support/RectPrinting.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct PlayerWindow {
     FakePicture* leftBorder = new FakePicture(1, 1);
     FakePicture* rightBorder = new FakePicture(1, 1);
     FakePicture* bottomBorder = new FakePicture(1, 1);
-    std::array<FakePicture*, 15> menu{};
+    std::array<FakePicture*, PlayerLayout::kMenuButtons> menu{};
     FakePicture* flash = new FakePicture(120, 30);
     FakePicture* list = new FakePicture(120, 30);
     FakePicture* mute = new FakePicture(24, 24);
@@ -36,55 +37,37 @@ struct PlayerWindow {
         host.Relayout();
     }
 
-    void Attach(QmCell* cell, CObject* control, const wchar_t* placement)
+    FakePicture* ControlFor(PlayerLayout::Part part, int index)
     {
-        ASSERT_NE(cell, nullptr);
-        ASSERT_TRUE(cell->AddCellCtrl(control, placement)) << placement;
+        using PlayerLayout::Part;
+        switch (part) {
+        case Part::TitleBack: return titleBackground;
+        case Part::Logo: return logo;
+        case Part::Title: return title;
+        case Part::BorderLeft: return leftBorder;
+        case Part::BorderRight: return rightBorder;
+        case Part::MenuButton: return menu[static_cast<size_t>(index)];
+        case Part::Movie: return flash;
+        case Part::List: return list;
+        case Part::Mute: return mute;
+        case Part::Play: return play;
+        case Part::Slider: return slider;
+        case Part::Link1: return link1;
+        case Part::Link2: return link2;
+        case Part::Tip: return tip;
+        case Part::BorderBottom: return bottomBorder;
+        }
+        return nullptr;
     }
 
+    // The player's own layout table, with the stand-ins in place of its controls.
     void ApplyLayout()
     {
-        static const wchar_t* const menuNames[15] = {
-            L"xiaogushi", L"chengyu", L"tonghua", L"shenhua", L"zhongwenerge",
-            L"zhongwentongyao", L"xuegushi", L"xuepinyin", L"baikechangshi", L"yizhiyouxi",
-            L"shuxueyouxi", L"yuwenyouxi", L"youeryingyu", L"yingwenerge", L"mianzeshengming"};
-        QmCell* cell = host.GetLayoutCell();
-        ASSERT_TRUE(cell->Split(L"row(Title(21),Frame(*))"));
-        QmCell* titleCell = cell->FindCell(L"Title");
-        Attach(titleCell, titleBackground, L"inside=true,fill=true");
-        Attach(titleCell, logo, L"name=logo, inside=true, fill=false, pos=atLeft, mx=5");
-        Attach(titleCell, title, L"inside=false, fill=false, anchor=logo, pos=atRight, mx=2");
-        QmCell* frame = cell->FindCell(L"Frame");
-        ASSERT_TRUE(frame->Split(L"col(BorderLeft(5),Middle(*),BorderRight(5))"));
-        Attach(frame->FindCell(L"BorderLeft"), leftBorder, L"inside=true,fill=true");
-        Attach(frame->FindCell(L"BorderRight"), rightBorder, L"inside=true,fill=true");
-        QmCell* middle = frame->FindCell(L"Middle");
-        ASSERT_TRUE(middle->Split(L"row(Menu(80),Main(*),Footer(100),Tip(20),BorderBottom(5))"));
-        QmCell* menuCell = middle->FindCell(L"Menu");
-        ASSERT_TRUE(menuCell->Split(L"col(5,*,5)"));
-        Attach(menuCell->GetChild(1), menu[0], L"name=xiaogushi,inside=true,pos=atLeft,mx=0");
-        for (size_t i = 1; i < menu.size(); ++i) {
-            const std::wstring placement = L"name=" + std::wstring(menuNames[i]) + L",anchor="
-                + menuNames[i - 1] + L",inside=false,pos=atRight,mx=3";
-            Attach(menuCell->GetChild(1), menu[i], placement.c_str());
-        }
-        QmCell* main = middle->FindCell(L"Main");
-        ASSERT_TRUE(main->Split(L"col(5,*,260,5)"));
-        Attach(main->GetChild(1), flash, L"inside=true,fill=true");
-        Attach(main->GetChild(2), list, L"inside=true,fill=true, pos=atLeft, mx=5");
-        QmCell* footer = middle->FindCell(L"Footer");
-        ASSERT_TRUE(footer->Split(L"col(5,*,0.43,5)"));
-        QmCell* f = footer->GetChild(1);
-        ASSERT_TRUE(f->Split(L"row(0.5,0.5)"));
-        QmCell* r = f->GetChild(0);
-        ASSERT_TRUE(r->Split(L"col(30, 30, 0.7, *)"));
-        Attach(r->GetChild(0), mute, L"name=mute,inside=true, pos=atLeftTop, my=15");
-        Attach(r->GetChild(1), play, L"name=play, inside=true, pos=atLeftTop, my=15");
-        Attach(r->GetChild(2), slider, L"name=slider,inside=true,fill=false, pos=atLeftTop, my=15");
-        Attach(f->GetChild(1), link1, L"inside=true, fill=false,pos=atLeft");
-        Attach(footer->GetChild(2), link2, L"inside=true, fill=false,pos=atRight, mx=10, my=15");
-        Attach(middle->FindCell(L"Tip"), tip, L"inside=true,fill=false,pos=atLeftTop, mx=10");
-        Attach(middle->FindCell(L"BorderBottom"), bottomBorder, L"inside=true,fill=true");
+        PlayerLayout::Apply(*host.GetLayoutCell(),
+                            [this](QmCell* cell, PlayerLayout::Part part, int index, const wchar_t* placement) {
+                                ASSERT_NE(cell, nullptr) << placement;
+                                ASSERT_TRUE(cell->AddCellCtrl(ControlFor(part, index), placement)) << placement;
+                            });
     }
 };
 

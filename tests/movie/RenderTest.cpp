@@ -149,6 +149,8 @@ TEST(RenderTest, ColourTransformsWorkOnStraightColoursThenPremultiply)
          kBlue},
         // Halfway the ramp is (127, 0, 128): the offset clamps there, not at the stops.
         {"an offset clamps at each gradient pixel", redToBlue, {256, 256, 256, 256, 200, 0, 0, 0}, {255, 0, 128}},
+        // Drawn right after the same gradient with an offset: ramps kept between draws follow the transform.
+        {"the same gradient without the offset", redToBlue, {256, 256, 256, 256, 0, 0, 0, 0}, {127, 0, 128}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

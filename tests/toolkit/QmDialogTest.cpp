@@ -26,7 +26,13 @@ public:
         if (m_deleted != nullptr)
             ++*m_deleted;
     }
+    void Relayout() override
+    {
+        ++m_relayouts;
+        QmDialog::Relayout();
+    }
     int m_destroyCalls = 0;
+    int m_relayouts = 0;
 
 protected:
     void OnDestroyDialog() override { ++m_destroyCalls; }
@@ -240,14 +246,18 @@ TEST_F(SkinnedDialog, SizeMessagesAndRestack)
     dialog->SendMessage(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));
     EXPECT_FALSE(dialog->NeedsBackRedraw());
     EXPECT_EQ(dialog->GetMaxButton()->GetState(), 1u);
+    dialog->m_relayouts = 0;
     dialog->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 100));
     EXPECT_TRUE(dialog->NeedsBackRedraw());
     EXPECT_EQ(dialog->GetMaxButton()->GetState(), 0u);
+    EXPECT_EQ(dialog->m_relayouts, 1) << "one layout per size change";
     dialog->UpdateWindow();
     EXPECT_EQ(dialog->SendMessage(WM_QM_RESTACK, 0, 0), 0);
     EXPECT_FALSE(dialog->NeedsBackRedraw());
+    dialog->m_relayouts = 0;
     EXPECT_EQ(dialog->SendMessage(WM_QM_RESTACK, 0, reinterpret_cast<LPARAM>(dialog->GetLayoutCell())), 0);
     EXPECT_TRUE(dialog->NeedsBackRedraw());
+    EXPECT_EQ(dialog->m_relayouts, 1) << "one layout per restack";
     dialog->DestroyWindow();
 }
 

@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(m_wrapper.SetFont(L"宋体", 19));
         m_wrapper.m_colorText = kInk;
         m_wrapper.m_colorBack = kInk;
-        m_wrapper.m_nAlign = 4;
+        m_wrapper.m_nAlign = atLeftTop;
     }
 
     // Bounding boxes of the bands of rows holding ink, top to bottom.
@@ -153,7 +153,7 @@ TEST(TextWrapper, DefaultsAndFontPairs)
         QmTextWrapper wrapper;
         EXPECT_TRUE(wrapper.m_bFillBack);
         EXPECT_EQ(wrapper.m_colorBack, RGB(255, 255, 255));
-        EXPECT_EQ(wrapper.m_nAlign, 8);
+        EXPECT_EQ(wrapper.m_nAlign, atCenter);
         EXPECT_DOUBLE_EQ(wrapper.m_fLineSpacing, 1.3);
         EXPECT_EQ(wrapper.m_pFont, nullptr);
 
@@ -280,7 +280,7 @@ TEST_F(WrapperDrawing, PositionCodesPlaceTheUnwrappedExtent)
     for (int code = 0; code < 10; ++code) {
         SCOPED_TRACE(testing::Message() << "code " << code);
         PatBlt(m_canvas.Dc(), 0, 0, kCanvasWidth, kCanvasHeight, WHITENESS);
-        m_wrapper.m_nAlign = code;
+        m_wrapper.m_nAlign = static_cast<PositionCode>(code);
         m_wrapper.Draw(rect, m_canvas.Dc());
         const POINT origin{rect.left + expected[code].x, rect.top + expected[code].y};
         ExpectBoxes(InkBoxes(), ExpectedLines(origin, {L"Ab", L"xyz!"}));
@@ -289,7 +289,7 @@ TEST_F(WrapperDrawing, PositionCodesPlaceTheUnwrappedExtent)
 
 TEST_F(WrapperDrawing, CentringAWrappedTextUsesItsUnwrappedWidth)
 {
-    m_wrapper.m_nAlign = 8;
+    m_wrapper.m_nAlign = atCenter;
     m_wrapper.m_strText = L"0123456789";
     const int width = Width(L"0123");
     const RECT rect{200, 100, 200 + width, 300};
@@ -369,7 +369,7 @@ TEST(TextWrapperColour, RedCharactersAreDrawnRed)
     PixelCanvas canvas(400, 80, RGB(255, 255, 255));
     QmTextWrapper wrapper;
     ASSERT_TRUE(wrapper.SetFont(L"宋体", 40));
-    wrapper.m_nAlign = 4;
+    wrapper.m_nAlign = atLeftTop;
     wrapper.m_bFillBack = false;
     wrapper.m_colorText = RGB(0, 0, 0);
     wrapper.m_strText = L"^RHHH^ HHH";
@@ -403,7 +403,7 @@ TEST(TextWrapperColour, AlternateColourOnlyWhenEnabledAndOn)
     wrapper.m_colorBack = RGB(0, 0, 255);
     wrapper.m_colorAlt = RGB(0, 255, 0);
     wrapper.m_strText = L"x";
-    wrapper.m_nAlign = 4;
+    wrapper.m_nAlign = atLeftTop;
     for (int enabled = 0; enabled < 2; ++enabled) {
         for (int on = 0; on < 2; ++on) {
             PixelCanvas canvas(40, 40, RGB(255, 255, 255));
