@@ -120,9 +120,9 @@ bool CImage::LoadPlainPng(const std::vector<uint8_t>& file)
     const bool alpha = png && png->channels == 4;
     if (!png || !Allocate(png->width, png->height, alpha ? 32 : 24, alpha))
         return false;
-    const size_t rowBytes = static_cast<size_t>(png->width) * static_cast<size_t>(png->channels);
+    const size_t rowBytes = png->RowBytes();
     for (int y = 0; y < m_height; ++y) {
-        const uint8_t* in = png->bytes.data() + static_cast<size_t>(y) * rowBytes;
+        const uint8_t* in = png->Row(y);
         uint8_t* out = static_cast<uint8_t*>(m_bits) + static_cast<ptrdiff_t>(y) * m_pitch;
         std::memcpy(out, in, rowBytes);
         for (size_t x = 0; x < rowBytes; x += static_cast<size_t>(png->channels))

@@ -108,23 +108,55 @@ uint8_t Paeth(int left, int up, int upLeft)
     return static_cast<uint8_t>(toUp <= toUpLeft ? up : upLeft);
 }
 
-// Undoes one row's filter in place; prior is the row above, already undone
-// (zeros above the first row).
-bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length, size_t pixel)
+// One row's filter undone in place: `row` holds `length` bytes of `pixel`
+// bytes each, `prior` the row above, already undone (zeros above the first).
+struct RowFilter {
+    uint8_t* row;
+    const uint8_t* prior;
+    size_t length;
+    size_t pixel;
+};
+
+void UndoSub(const RowFilter& f)
 {
-    for (size_t i = 0; i < length; ++i) {
-        const int left = i >= pixel ? row[i - pixel] : 0;
-        const int upLeft = i >= pixel ? prior[i - pixel] : 0;
-        switch (filter) {
-        case 0: return true;
-        case 1: row[i] = static_cast<uint8_t>(row[i] + left); break;
-        case 2: row[i] = static_cast<uint8_t>(row[i] + prior[i]); break;
-        case 3: row[i] = static_cast<uint8_t>(row[i] + (left + prior[i]) / 2); break;
-        case 4: row[i] = static_cast<uint8_t>(row[i] + Paeth(left, prior[i], upLeft)); break;
-        default: return false;
-        }
+    for (size_t i = f.pixel; i < f.length; ++i)
+        f.row[i] = static_cast<uint8_t>(f.row[i] + f.row[i - f.pixel]);
+}
+
+void UndoUp(const RowFilter& f)
+{
+    for (size_t i = 0; i < f.length; ++i)
+        f.row[i] = static_cast<uint8_t>(f.row[i] + f.prior[i]);
+}
+
+void UndoAverage(const RowFilter& f)
+{
+    for (size_t i = 0; i < f.length; ++i) {
+        const int left = i >= f.pixel ? f.row[i - f.pixel] : 0;
+        f.row[i] = static_cast<uint8_t>(f.row[i] + (left + f.prior[i]) / 2);
     }
-    return true;
+}
+
+void UndoPaeth(const RowFilter& f)
+{
+    for (size_t i = 0; i < f.length; ++i) {
+        const bool first = i < f.pixel;
+        const uint8_t predicted = Paeth(first ? 0 : f.row[i - f.pixel], f.prior[i],
+                                        first ? 0 : f.prior[i - f.pixel]);
+        f.row[i] = static_cast<uint8_t>(f.row[i] + predicted);
+    }
+}
+
+bool Unfilter(uint8_t type, const RowFilter& filter)
+{
+    switch (type) {
+    case 0: return true;
+    case 1: UndoSub(filter); return true;
+    case 2: UndoUp(filter); return true;
+    case 3: UndoAverage(filter); return true;
+    case 4: UndoPaeth(filter); return true;
+    default: return false;
+    }
 }
 }
 
@@ -141,18 +173,13 @@ std::optional<PlainPngPixels> DecodePlainPng(const uint8_t* data, size_t size)
     std::vector<uint8_t> scanLines(scanLineBytes);
     if (!Inflate(layout.data, scanLines))
         return std::nullopt;
-    PlainPngPixels result;
-    result.width = static_cast<int>(layout.width);
-    result.height = static_cast<int>(layout.height);
-    result.channels = layout.channels;
-    result.bytes.resize(rowBytes * layout.height);
+    PlainPngPixels result{static_cast<int>(layout.width), static_cast<int>(layout.height),
+                          layout.channels, std::move(scanLines)};
     const std::vector<uint8_t> zeros(rowBytes);
-    for (size_t y = 0; y < layout.height; ++y) {
-        uint8_t* row = result.bytes.data() + y * rowBytes;
-        const uint8_t* line = scanLines.data() + y * (rowBytes + 1);
-        std::memcpy(row, line + 1, rowBytes);
+    for (int y = 0; y < result.height; ++y) {
+        uint8_t* row = result.lines.data() + static_cast<size_t>(y) * (rowBytes + 1);
         const uint8_t* prior = y == 0 ? zeros.data() : row - rowBytes;
-        if (!Unfilter(line[0], row, prior, rowBytes, static_cast<size_t>(layout.channels)))
+        if (!Unfilter(row[0], {row + 1, prior, rowBytes, static_cast<size_t>(layout.channels)}))
             return std::nullopt;
     }
     return result;

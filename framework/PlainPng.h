@@ -11,8 +11,12 @@
 struct PlainPngPixels {
     int width = 0;
     int height = 0;
-    int channels = 0;  // 3 (R, G, B) or 4 (R, G, B, A), rows top-down, packed
-    std::vector<uint8_t> bytes;
+    int channels = 0;  // 3 (R, G, B) or 4 (R, G, B, A)
+    // The file's scan lines, top-down, each after its one filter byte.
+    std::vector<uint8_t> lines;
+
+    size_t RowBytes() const { return static_cast<size_t>(width) * static_cast<size_t>(channels); }
+    const uint8_t* Row(int y) const { return lines.data() + static_cast<size_t>(y) * (RowBytes() + 1) + 1; }
 };
 
 // The pixels of a plain PNG file; nothing for any other file, which is left

@@ -11,14 +11,19 @@
 #include "support/TempFiles.h"
 
 namespace {
-// Scan lines of rowBytes varied bytes, one line per filter type given.
+// Scan lines of rowBytes small scattered bytes, one line per filter type
+// given. Small values make neighbours tie often, which the Paeth predictor
+// must break the one right way.
 std::string ScanLines(size_t rowBytes, const std::vector<char>& filters)
 {
     std::string lines;
-    for (size_t y = 0; y < filters.size(); ++y) {
-        lines += filters[y];
-        for (size_t x = 0; x < rowBytes; ++x)
-            lines += static_cast<char>((x * 37 + y * 91 + 11) & 0xFF);
+    uint32_t seed = 12345;
+    for (char filter : filters) {
+        lines += filter;
+        for (size_t x = 0; x < rowBytes; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            lines += static_cast<char>(seed >> 30);
+        }
     }
     return lines;
 }
@@ -59,31 +64,31 @@ TEST(Image, LoadsPngWithAlphaAndBlendsIt)
 
 TEST(Image, PlainPngFilesDecodeWithoutGdiplusToWhatGdiplusGives)
 {
-    // Three pixels a row, so 24-bit rows are padded; five rows, one per filter type.
-    const std::string rgb = ScanLines(9, {0, 1, 2, 3, 4});
-    const std::string rgba = ScanLines(12, {0, 4, 3, 2, 1});
+    // Three pixels a row, so 24-bit rows are padded; every filter type, twice.
+    const std::string rgb = ScanLines(9, {0, 1, 2, 3, 4, 4, 3, 2, 1, 0});
+    const std::string rgba = ScanLines(12, {0, 4, 3, 2, 1, 4, 4, 3, 1, 2});
     const PngChunk end{"IEND", ""};
     const PngChunk gamma{"gAMA", std::string("\0\0\xB1\x8F", 4)};
-    std::string damaged = MakePngFile({PngHeader(3, 5, 8, 2), PngData(rgb), end});
+    std::string damaged = MakePngFile({PngHeader(3, 10, 8, 2), PngData(rgb), end});
     damaged[damaged.size() - 20] ^= 0x01;
     const PngChunk data = PngData(rgba);
-    const std::string whole = MakePngFile({PngHeader(3, 5, 8, 6), gamma, data, end});
+    const std::string whole = MakePngFile({PngHeader(3, 10, 8, 6), gamma, data, end});
     struct Case {
         const char* name;
         std::string file;
         bool plain;
     };
     const Case cases[] = {
-        {"rgb", MakePngFile({PngHeader(3, 5, 8, 2), PngData(rgb), end}), true},
+        {"rgb", MakePngFile({PngHeader(3, 10, 8, 2), PngData(rgb), end}), true},
         {"rgba, standard gamma", whole, true},
-        {"data in two chunks", MakePngFile({PngHeader(3, 5, 8, 6), gamma, {"IDAT", data.body.substr(0, 7)},
+        {"data in two chunks", MakePngFile({PngHeader(3, 10, 8, 6), gamma, {"IDAT", data.body.substr(0, 7)},
                                             {"IDAT", data.body.substr(7)}, end}), true},
-        {"other gamma", MakePngFile({PngHeader(3, 5, 8, 2), {"gAMA", std::string("\0\1\x86\xA0", 4)},
+        {"other gamma", MakePngFile({PngHeader(3, 10, 8, 2), {"gAMA", std::string("\0\1\x86\xA0", 4)},
                                      PngData(rgb), end}), false},
-        {"transparent colour", MakePngFile({PngHeader(3, 5, 8, 2), {"tRNS", std::string(6, '\0')},
+        {"transparent colour", MakePngFile({PngHeader(3, 10, 8, 2), {"tRNS", std::string(6, '\0')},
                                             PngData(rgb), end}), false},
         {"unknown filter", MakePngFile({PngHeader(3, 2, 8, 2), PngData(ScanLines(9, {0, 5})), end}), false},
-        {"rows missing", MakePngFile({PngHeader(3, 6, 8, 2), PngData(rgb), end}), false},
+        {"rows missing", MakePngFile({PngHeader(3, 11, 8, 2), PngData(rgb), end}), false},
         {"palette", MakePngFile({PngHeader(1, 1, 8, 3), {"PLTE", "\x11\x22\x33"},
                                  PngData(std::string(2, '\0')), end}), false},
         {"sixteen bits", MakePngFile({PngHeader(1, 1, 16, 2), PngData(std::string(7, '\x40')), end}), false},
