@@ -10,7 +10,12 @@ using std::min;
 }
 #include <gdiplus.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
+
+#include "framework/PlainPng.h"
 
 namespace {
 // GDI+ is started once for the process and left running: images hold plain
@@ -28,6 +33,31 @@ bool EnsureGdiplus()
 struct ComRelease {
     void operator()(IUnknown* unknown) const { unknown->Release(); }
 };
+
+// Skin images are small; anything larger than this is left to GDI+ unread.
+constexpr LONGLONG kMaxReadBytes = 64 << 20;
+
+struct HandleClose {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+
+std::vector<uint8_t> ReadSmallFile(const std::wstring& path)
+{
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    const std::unique_ptr<void, HandleClose> file(handle);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 || size.QuadPart > kMaxReadBytes)
+        return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+        read != bytes.size())
+        return {};
+    return bytes;
+}
 }
 
 bool CImage::Allocate(int width, int height, int bpp, bool alpha)
@@ -84,10 +114,31 @@ bool CImage::LoadFromGdiplusBitmap(void* source)
     return true;
 }
 
+bool CImage::LoadPlainPng(const std::vector<uint8_t>& file)
+{
+    const std::optional<PlainPngPixels> png = DecodePlainPng(file.data(), file.size());
+    const bool alpha = png && png->channels == 4;
+    if (!png || !Allocate(png->width, png->height, alpha ? 32 : 24, alpha))
+        return false;
+    const size_t rowBytes = png->RowBytes();
+    for (int y = 0; y < m_height; ++y) {
+        const uint8_t* in = png->Row(y);
+        uint8_t* out = static_cast<uint8_t*>(m_bits) + static_cast<ptrdiff_t>(y) * m_pitch;
+        std::memcpy(out, in, rowBytes);
+        for (size_t x = 0; x < rowBytes; x += static_cast<size_t>(png->channels))
+            std::swap(out[x], out[x + 2]);
+    }
+    return true;
+}
+
 bool CImage::Load(const std::wstring& path)
 {
     Destroy();
-    if (path.empty() || !EnsureGdiplus())
+    if (path.empty())
+        return false;
+    if (LoadPlainPng(ReadSmallFile(path)))
+        return true;
+    if (!EnsureGdiplus())
         return false;
     Gdiplus::Bitmap bitmap(path.c_str());
     return LoadFromGdiplusBitmap(&bitmap);

@@ -2,11 +2,15 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/Gdi.h"
 
-// A device-independent bitmap decoded by GDI+ (BMP, PNG, JPEG, GIF, TIFF ...).
+// A device-independent bitmap decoded by GDI+ (BMP, PNG, JPEG, GIF, TIFF ...);
+// Load reads plain 8-bit PNG files without GDI+, to the same pixels.
 // Images with an alpha channel become 32-bit B, G, R, A; others 24-bit
 // (32-bit when the source is 32-bit without alpha). Rows run top-down, so the
 // pitch is positive.
@@ -17,6 +21,7 @@ public:
     CImage& operator=(const CImage&) = delete;
 
     bool Load(const std::wstring& path);
+    // Always through GDI+.
     bool LoadFromMemory(const void* data, size_t size);
     void Destroy();
 
@@ -38,6 +43,7 @@ public:
 
 private:
     bool LoadFromGdiplusBitmap(void* bitmap);
+    bool LoadPlainPng(const std::vector<uint8_t>& file);
     bool Allocate(int width, int height, int bpp, bool alpha);
 
     CBitmap m_bitmap;
@@ -48,3 +54,8 @@ private:
     int m_pitch = 0;
     bool m_hasAlpha = false;
 };
+
+// The one owner of a loaded image. Every control that shows an image holds
+// one; controls showing the same file share the image, and the last holder
+// frees it. Images are read-only once loaded, so sharing them is safe.
+using SharedImage = std::shared_ptr<const CImage>;

@@ -1,13 +1,11 @@
 #pragma once
 #include <map>
-#include <memory>
-#include <set>
 #include <string>
 
 #include "framework/Image.h"
 
-// The process-wide registry of shared images by exact path. Images in it
-// belong to it and are never deleted by the controls that use them.
+// The process-wide registry of shared images by exact path. The map keeps
+// its images alive for the whole run, whoever else holds them.
 class CGraphMap {
 public:
     CGraphMap() = default;
@@ -15,14 +13,13 @@ public:
     CGraphMap(const CGraphMap&) = delete;
     CGraphMap& operator=(const CGraphMap&) = delete;
 
-    CImage* FindImage(const std::wstring& path) const;
+    SharedImage FindImage(const std::wstring& path) const;
     bool OwnsImage(const CImage* image) const;
-    // Takes an image into the map under path; false (image dropped) when the path is taken.
-    bool AddImage(const std::wstring& path, std::unique_ptr<CImage> image);
+    // Takes an image into the map under path; false (image not taken) when the path is taken.
+    bool AddImage(const std::wstring& path, SharedImage image);
 
 private:
-    std::map<std::wstring, std::unique_ptr<CImage>> m_images;
-    std::set<const CImage*> m_owned;
+    std::map<std::wstring, SharedImage> m_images;
 };
 
 // Created before the application starts, destroyed at process exit.

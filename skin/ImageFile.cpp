@@ -27,9 +27,9 @@ void PremultiplyAlpha(CImage& image)
     }
 }
 
-CImage* LoadImageFile(const std::wstring& path)
+SharedImage LoadImageFile(const std::wstring& path)
 {
-    auto image = std::make_unique<CImage>();
+    auto image = std::make_shared<CImage>();
     if (!image->Load(path)) {
         if (!path.empty())
             ShowErrorBox(L"Error in LoadImageFile " + path);
@@ -37,5 +37,5 @@ CImage* LoadImageFile(const std::wstring& path)
     }
     if (EndsInLowerCasePng(path) && image->GetBPP() == 32)
         PremultiplyAlpha(*image);
-    return image.release();
+    return image;
 }

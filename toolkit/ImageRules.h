@@ -5,12 +5,11 @@
 
 #include "framework/Image.h"
 
-// The shared image of the image map under exactly path, or else a new private
-// image loaded from the file (null after a failure, reported by the loader).
-CImage* AcquireImage(const std::wstring& path);
-
-// Deletes a private image; null and images of the image map are left alone.
-void ReleaseImage(CImage* image);
+// The image for path: the image map's shared one under exactly that path,
+// else the image another control still holds from the same file, else a new
+// one loaded from the file (null after a failure, reported by the loader).
+// Each file is therefore decoded once while anything shows it.
+SharedImage AcquireImage(const std::wstring& path);
 
 // Stretches src of the image onto dst: per-pixel alpha blending for images
 // with alpha (premultiplied pixels), a plain copy otherwise.

@@ -7,25 +7,15 @@ namespace {
 // Loads one image of a set; a required image, or an optional one that is
 // named, must load. Reports the name as written in the definition.
 bool LoadOne(const std::wstring& resourcePath, const std::wstring& name, bool required,
-             CImage*& image)
+             SharedImage& image)
 {
-    image = nullptr;
     if (!required && name.empty())
         return true;
     image = AcquireImage(resourcePath + name);
-    if (image != nullptr)
+    if (image)
         return true;
     ShowErrorBox(L"Error! 无法载入文件" + name);
     return false;
-}
-
-void ReleaseSet(PictureSet& set)
-{
-    ReleaseImage(set.base);
-    ReleaseImage(set.active);
-    ReleaseImage(set.press);
-    ReleaseImage(set.disable);
-    set = PictureSet{};
 }
 }
 
@@ -38,19 +28,10 @@ void LoadPictureSets(const std::wstring& resourcePath, const std::vector<QmOneSt
                             LoadOne(resourcePath, entry.fnPressBmp, true, set.press) &&
                             LoadOne(resourcePath, entry.fnActiveBmp, false, set.active) &&
                             LoadOne(resourcePath, entry.fnDisableBmp, false, set.disable);
-        if (!loaded) {
-            ReleaseSet(set);
+        if (!loaded)
             return;
-        }
-        sets.push_back(set);
+        sets.push_back(std::move(set));
     }
-}
-
-void ReleasePictureSets(std::vector<PictureSet>& sets)
-{
-    for (PictureSet& set : sets)
-        ReleaseSet(set);
-    sets.clear();
 }
 
 const CImage* ImageForState(const std::vector<PictureSet>& sets, unsigned currentSet, bool checked,
@@ -61,15 +42,15 @@ const CImage* ImageForState(const std::vector<PictureSet>& sets, unsigned curren
     const PictureSet& set = currentSet < sets.size() ? sets[currentSet] : sets[0];
     switch (look) {
     case ButtonLook::Hover:
-        if (set.active != nullptr)
-            return set.active;
-        return checked ? set.press : set.base;
+        if (set.active)
+            return set.active.get();
+        return checked ? set.press.get() : set.base.get();
     case ButtonLook::Pressed:
-        return set.press;
+        return set.press.get();
     case ButtonLook::Disabled:
-        return set.disable != nullptr ? set.disable : set.base;
+        return set.disable ? set.disable.get() : set.base.get();
     case ButtonLook::Normal:
         break;
     }
-    return set.base;
+    return set.base.get();
 }

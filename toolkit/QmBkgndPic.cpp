@@ -4,11 +4,6 @@
 #include "toolkit/ImageRules.h"
 #include "toolkit/QmDialog.h"
 
-QmBkgndPic::~QmBkgndPic()
-{
-    ReleaseImage(m_pImage);
-}
-
 bool QmBkgndPic::QmCreate(const QmStaticInitDef& def, CWnd* parent)
 {
     m_pParent = dynamic_cast<QmDialog*>(parent);
@@ -21,14 +16,13 @@ bool QmBkgndPic::QmCreate(const QmStaticInitDef& def, CWnd* parent)
         ShowErrorBox(L"Error in QmBkgndPic::QmCreate: 无图片文件.");
         return false;
     }
-    ReleaseImage(m_pImage);
-    m_pImage = AcquireImage(def.resourcePath + def.statesBmp.front());
-    if (m_pImage == nullptr) {
+    m_image = AcquireImage(def.resourcePath + def.statesBmp.front());
+    if (!m_image) {
         ShowErrorBox(L"Error in QmBkgndPic::QmCreate: 图片文件载入失败.");
         return false;
     }
     if (def.nWidth == 0 || def.nHeight == 0)
-        m_rect = RECT{0, 0, m_pImage->GetWidth(), m_pImage->GetHeight()};
+        m_rect = RECT{0, 0, m_image->GetWidth(), m_image->GetHeight()};
     return true;
 }
 
@@ -58,6 +52,6 @@ void QmBkgndPic::Invalidate(BOOL erase)
 
 void QmBkgndPic::DrawImage(HDC dc, const RECT& rect) const
 {
-    if (m_pImage != nullptr)
-        ::DrawImage(dc, *m_pImage, rect);
+    if (m_image)
+        ::DrawImage(dc, *m_image, rect);
 }

@@ -13,7 +13,6 @@ class QmDialog;
 class QmBkgndPic : public CellPicture {
 public:
     QmBkgndPic() = default;
-    ~QmBkgndPic() override;
     QmBkgndPic(const QmBkgndPic&) = delete;
     QmBkgndPic& operator=(const QmBkgndPic&) = delete;
 
@@ -26,14 +25,14 @@ public:
     void ShowWindow(int) override {}
     void Invalidate(BOOL erase = TRUE) override;
 
-    bool HasImage() const override { return m_pImage != nullptr; }
+    bool HasImage() const override { return m_image != nullptr; }
     void DrawImage(HDC dc, const RECT& rect) const override;
 
-    const CImage* GetImage() const { return m_pImage; }
+    const CImage* GetImage() const { return m_image.get(); }
     QmDialog* GetParentDialog() const { return m_pParent; }
 
 private:
-    CImage* m_pImage = nullptr;
+    SharedImage m_image;
     RECT m_rect{};
     QmDialog* m_pParent = nullptr;
 };

@@ -7,11 +7,6 @@
 #include "toolkit/ImageRules.h"
 #include "toolkit/QmDialog.h"
 
-QmButton::~QmButton()
-{
-    ReleasePictureSets(m_sets);
-}
-
 void QmButton::InitFromDef(QmDialog* parent, const QmMultiStateButtonInitDef& def)
 {
     m_pParentDlg = parent;

@@ -18,7 +18,6 @@ public:
     enum Mode { kPush = 0, kLatch = 1, kToggle = 2 };
 
     QmButton() = default;
-    ~QmButton() override;
 
     void InitFromDef(QmDialog* parent, const QmMultiStateButtonInitDef& def);
     bool CreateButton(DWORD style, HWND parent, const std::wstring& text, UINT id, int mode);

@@ -7,11 +7,6 @@ namespace {
 constexpr wchar_t kDefaultFace[] = L"宋体";
 }
 
-QmStatic::~QmStatic()
-{
-    ReleaseImages();
-}
-
 bool QmStatic::QmCreate(const QmStaticInitDef& def, CWnd* pParent, UINT nID)
 {
     m_def = def;
@@ -61,8 +56,6 @@ void QmStatic::SetState(unsigned nState)
 
 void QmStatic::ReleaseImages()
 {
-    for (CImage* image : m_stateImages)
-        ReleaseImage(image);
     m_stateImages.clear();
 }
 
@@ -70,8 +63,8 @@ void QmStatic::AppendImage(const std::wstring& path)
 {
     if (path.empty())
         return;
-    if (CImage* image = AcquireImage(path))
-        m_stateImages.push_back(image);
+    if (SharedImage image = AcquireImage(path))
+        m_stateImages.push_back(std::move(image));
 }
 
 LRESULT QmStatic::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -14,7 +14,6 @@
 class QmStatic : public CStatic {
 public:
     QmStatic() = default;
-    ~QmStatic() override;
 
     // Loads the images of the definition, sets up the text and creates the
     // window at the definition's size (the first image's when a size is 0).
@@ -28,7 +27,7 @@ public:
 
     unsigned GetState() const { return m_nState; }
     size_t GetImageCount() const { return m_stateImages.size(); }
-    const CImage* GetImage(size_t index) const { return m_stateImages[index]; }
+    const CImage* GetImage(size_t index) const { return m_stateImages[index].get(); }
     const QmStaticInitDef& GetDef() const { return m_def; }
 
     QmTextWrapper m_textWrapper;
@@ -41,6 +40,6 @@ private:
     void Paint();
 
     QmStaticInitDef m_def;
-    std::vector<CImage*> m_stateImages;
+    std::vector<SharedImage> m_stateImages;
     unsigned m_nState = 0;
 };

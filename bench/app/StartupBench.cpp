@@ -5,11 +5,16 @@
 
 #include "support/BenchTimer.h"
 
-// Time from starting the player to its first idle moment, which comes after
-// the main window's first paint: the modal loop only waits for input once the
-// window's paint messages are handled. Runs the player of the build (with the
-// demo catalogue beside it) and ends it after each measurement.
+// Time from starting the player to the first paint of its main window and
+// of every visible child of it. Wine signals input idle as soon as the
+// starting thread looks at its queue, which can be before the window is
+// even shown, so the bench then polls: the window is painted once it is
+// visible, answers a message (its modal loop runs) and neither it nor any
+// visible child has anything left to paint. Runs the player of the build
+// (with the demo catalogue beside it) and ends it after each measurement.
 namespace {
+constexpr DWORD kTimeoutMs = 20000;
+
 std::wstring PlayerDirectory()
 {
     wchar_t path[MAX_PATH] = {};
@@ -17,6 +22,56 @@ std::wstring PlayerDirectory()
     std::wstring directory(path);
     directory.resize(directory.find_last_of(L'\\') + 1);
     return directory + L"..\\..\\player\\";
+}
+
+struct WindowSearch {
+    DWORD processId = 0;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK TakeVisibleTopLevel(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->processId || !IsWindowVisible(window) || GetWindow(window, GW_OWNER))
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+BOOL CALLBACK FindUnpaintedChild(HWND child, LPARAM param)
+{
+    if (!IsWindowVisible(child) || !GetUpdateRect(child, nullptr, FALSE))
+        return TRUE;
+    *reinterpret_cast<bool*>(param) = true;
+    return FALSE;
+}
+
+bool IsPainted(HWND window)
+{
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kTimeoutMs, &ignored))
+        return false;
+    if (GetUpdateRect(window, nullptr, FALSE))
+        return false;
+    bool unpainted = false;
+    EnumChildWindows(window, FindUnpaintedChild, reinterpret_cast<LPARAM>(&unpainted));
+    return !unpainted;
+}
+
+bool WaitForFirstPaint(const PROCESS_INFORMATION& process)
+{
+    WaitForInputIdle(process.hProcess, kTimeoutMs);
+    const ULONGLONG deadline = GetTickCount64() + kTimeoutMs;
+    while (GetTickCount64() < deadline) {
+        WindowSearch search{process.dwProcessId};
+        EnumWindows(TakeVisibleTopLevel, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr && IsPainted(search.found))
+            return true;
+        Sleep(1);
+    }
+    return false;
 }
 
 bool StartAndWaitForFirstPaint(const std::wstring& directory)
@@ -28,12 +83,12 @@ bool StartAndWaitForFirstPaint(const std::wstring& directory)
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         directory.c_str(), &startup, &process))
         return false;
-    const bool idle = WaitForInputIdle(process.hProcess, 20000) == 0;
+    const bool painted = WaitForFirstPaint(process);
     TerminateProcess(process.hProcess, 0);
     WaitForSingleObject(process.hProcess, 10000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return idle;
+    return painted;
 }
 }
 

@@ -1,14 +1,33 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/FileStatus.h"
 #include "framework/Gdi.h"
 #include "framework/Image.h"
+#include "framework/PlainPng.h"
 #include "support/ImageFiles.h"
 #include "support/TempFiles.h"
 
 namespace {
+// Scan lines of rowBytes small scattered bytes, one line per filter type
+// given. Small values make neighbours tie often, which the Paeth predictor
+// must break the one right way.
+std::string ScanLines(size_t rowBytes, const std::vector<char>& filters)
+{
+    std::string lines;
+    uint32_t seed = 12345;
+    for (char filter : filters) {
+        lines += filter;
+        for (size_t x = 0; x < rowBytes; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            lines += static_cast<char>(seed >> 30);
+        }
+    }
+    return lines;
+}
+
 bool Near(uint32_t actual, uint32_t expected)
 {
     for (int shift = 0; shift < 24; shift += 8) {
@@ -41,6 +60,65 @@ TEST(Image, LoadsPngWithAlphaAndBlendsIt)
     ASSERT_TRUE(image.Draw(canvas.Dc(), RECT{0, 0, 4, 2}));
     EXPECT_PRED2(Near, canvas.At(0, 0), 0xE37F7Fu);
     EXPECT_PRED2(Near, canvas.At(3, 1), 0xFFFFFFu);
+}
+
+TEST(Image, PlainPngFilesDecodeWithoutGdiplusToWhatGdiplusGives)
+{
+    // Three pixels a row, so 24-bit rows are padded; every filter type, twice.
+    const std::string rgb = ScanLines(9, {0, 1, 2, 3, 4, 4, 3, 2, 1, 0});
+    const std::string rgba = ScanLines(12, {0, 4, 3, 2, 1, 4, 4, 3, 1, 2});
+    const PngChunk end{"IEND", ""};
+    const PngChunk gamma{"gAMA", std::string("\0\0\xB1\x8F", 4)};
+    std::string damaged = MakePngFile({PngHeader(3, 10, 8, 2), PngData(rgb), end});
+    damaged[damaged.size() - 20] ^= 0x01;
+    const PngChunk data = PngData(rgba);
+    const std::string whole = MakePngFile({PngHeader(3, 10, 8, 6), gamma, data, end});
+    struct Case {
+        const char* name;
+        std::string file;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"rgb", MakePngFile({PngHeader(3, 10, 8, 2), PngData(rgb), end}), true},
+        {"rgba, standard gamma", whole, true},
+        {"data in two chunks", MakePngFile({PngHeader(3, 10, 8, 6), gamma, {"IDAT", data.body.substr(0, 7)},
+                                            {"IDAT", data.body.substr(7)}, end}), true},
+        {"other gamma", MakePngFile({PngHeader(3, 10, 8, 2), {"gAMA", std::string("\0\1\x86\xA0", 4)},
+                                     PngData(rgb), end}), false},
+        {"transparent colour", MakePngFile({PngHeader(3, 10, 8, 2), {"tRNS", std::string(6, '\0')},
+                                            PngData(rgb), end}), false},
+        {"unknown filter", MakePngFile({PngHeader(3, 2, 8, 2), PngData(ScanLines(9, {0, 5})), end}), false},
+        {"rows missing", MakePngFile({PngHeader(3, 11, 8, 2), PngData(rgb), end}), false},
+        {"palette", MakePngFile({PngHeader(1, 1, 8, 3), {"PLTE", "\x11\x22\x33"},
+                                 PngData(std::string(2, '\0')), end}), false},
+        {"sixteen bits", MakePngFile({PngHeader(1, 1, 16, 2), PngData(std::string(7, '\x40')), end}), false},
+        {"interlaced", MakePngFile({PngHeader(1, 1, 8, 2, 1), PngData(std::string("\0abc", 4)), end}), false},
+        {"damaged check sum", damaged, false},
+        {"no end", whole.substr(0, whole.size() - 12), false},
+        {"cut short", whole.substr(0, whole.size() / 2), false},
+        {"far more pixels than bytes", MakePngFile({PngHeader(8000, 8000, 8, 2), PngData(rgb), end}), false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.file.data());
+        EXPECT_EQ(DecodePlainPng(bytes, c.file.size()).has_value(), c.plain);
+        ASSERT_TRUE(WriteBytes(dir.File(L"t.png"), c.file));
+        CImage loaded;
+        CImage throughGdiplus;
+        const bool ok = loaded.Load(dir.File(L"t.png"));
+        ASSERT_EQ(ok, throughGdiplus.LoadFromMemory(c.file.data(), c.file.size()));
+        ASSERT_TRUE(ok || !c.plain);
+        if (!ok)
+            continue;
+        EXPECT_EQ(loaded.GetWidth(), throughGdiplus.GetWidth());
+        EXPECT_EQ(loaded.GetHeight(), throughGdiplus.GetHeight());
+        EXPECT_EQ(loaded.GetBPP(), throughGdiplus.GetBPP());
+        EXPECT_EQ(loaded.HasAlpha(), throughGdiplus.HasAlpha());
+        ASSERT_EQ(loaded.GetPitch(), throughGdiplus.GetPitch());
+        const size_t size = static_cast<size_t>(loaded.GetPitch()) * static_cast<size_t>(loaded.GetHeight());
+        EXPECT_EQ(std::memcmp(loaded.GetBits(), throughGdiplus.GetBits(), size), 0);
+    }
 }
 
 TEST(Image, OpaqueImagesAreCopiedAndStretched)

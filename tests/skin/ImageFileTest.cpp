@@ -39,7 +39,7 @@ TEST(LoadImageFile, PremultipliesOnlyThirtyTwoBitImagesNamedPng)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name);
         ASSERT_TRUE(WritePng(dir.File(c.name), 1, 1, {c.alpha ? 0x80C80000u : 0xFFC80000u}, c.alpha));
-        std::unique_ptr<CImage> image(LoadImageFile(dir.File(c.name)));
+        const SharedImage image = LoadImageFile(dir.File(c.name));
         ASSERT_NE(image, nullptr);
         const PixelBytes pixel = FirstPixel(*image);
         EXPECT_EQ(pixel.red, c.expectedRed);
@@ -51,7 +51,7 @@ TEST(LoadImageFile, TransparentPixelBecomesZero)
 {
     TempDir dir;
     ASSERT_TRUE(WritePng(dir.File(L"t.png"), 1, 1, {0x00FFFFFFu}, true));
-    std::unique_ptr<CImage> image(LoadImageFile(dir.File(L"t.png")));
+    const SharedImage image = LoadImageFile(dir.File(L"t.png"));
     ASSERT_NE(image, nullptr);
     const PixelBytes pixel = FirstPixel(*image);
     EXPECT_EQ(pixel.red + pixel.green + pixel.blue + pixel.alpha, 0);
@@ -75,11 +75,11 @@ TEST(GraphMap, StartsEmptyAndOwnsWhatItHolds)
     EXPECT_FALSE(theGraphMap->OwnsImage(nullptr));
 
     CGraphMap map;
-    auto image = std::make_unique<CImage>();
-    CImage* raw = image.get();
+    auto image = std::make_shared<CImage>();
+    const CImage* raw = image.get();
     EXPECT_TRUE(map.AddImage(L"a.png", std::move(image)));
-    EXPECT_FALSE(map.AddImage(L"a.png", std::make_unique<CImage>()));
-    EXPECT_EQ(map.FindImage(L"a.png"), raw);
+    EXPECT_FALSE(map.AddImage(L"a.png", std::make_shared<CImage>()));
+    EXPECT_EQ(map.FindImage(L"a.png").get(), raw);
     EXPECT_EQ(map.FindImage(L"A.png"), nullptr);
     EXPECT_TRUE(map.OwnsImage(raw));
 }

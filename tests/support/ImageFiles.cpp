@@ -9,6 +9,7 @@ using std::max;
 using std::min;
 }
 #include <gdiplus.h>
+#include <zlib.h>
 
 namespace {
 const CLSID kPngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
@@ -28,6 +29,12 @@ void PutLittleEndian(std::string& out, uint32_t value, int bytes)
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
+
+void PutBigEndian32(std::string& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
 }
 
 bool WritePng(const std::wstring& path, int width, int height, const std::vector<uint32_t>& argb,
@@ -40,6 +47,39 @@ bool WritePng(const std::wstring& path, int width, int height, const std::vector
         for (int x = 0; x < width; ++x)
             bitmap.SetPixel(x, y, Gdiplus::Color(argb[static_cast<size_t>(y * width + x)]));
     return bitmap.Save(path.c_str(), &kPngEncoder, nullptr) == Gdiplus::Ok;
+}
+
+std::string MakePngFile(const std::vector<PngChunk>& chunks)
+{
+    std::string out = "\x89PNG\r\n\x1a\n";
+    for (const PngChunk& chunk : chunks) {
+        PutBigEndian32(out, static_cast<uint32_t>(chunk.body.size()));
+        const std::string typed = chunk.type + chunk.body;
+        out += typed;
+        PutBigEndian32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                                        static_cast<uInt>(typed.size()))));
+    }
+    return out;
+}
+
+PngChunk PngHeader(int width, int height, int depth, int colourType, int interlace)
+{
+    std::string body;
+    PutBigEndian32(body, static_cast<uint32_t>(width));
+    PutBigEndian32(body, static_cast<uint32_t>(height));
+    body += {static_cast<char>(depth), static_cast<char>(colourType), 0, 0,
+             static_cast<char>(interlace)};
+    return {"IHDR", body};
+}
+
+PngChunk PngData(const std::string& scanLines)
+{
+    uLongf size = compressBound(static_cast<uLong>(scanLines.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+             reinterpret_cast<const Bytef*>(scanLines.data()), static_cast<uLong>(scanLines.size()));
+    packed.resize(size);
+    return {"IDAT", packed};
 }
 
 std::string MakeBmp24(int width, int height, const std::vector<uint32_t>& rgb)

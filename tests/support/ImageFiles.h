@@ -9,6 +9,16 @@
 // Pixels are 0xAARRGGBB, row by row from the top.
 bool WritePng(const std::wstring& path, int width, int height, const std::vector<uint32_t>& argb,
               bool withAlpha);
+// A PNG file as bytes, chunk by chunk (lengths and check sums added), for the
+// variants encoders do not write.
+struct PngChunk {
+    std::string type;
+    std::string body;
+};
+std::string MakePngFile(const std::vector<PngChunk>& chunks);
+PngChunk PngHeader(int width, int height, int depth, int colourType, int interlace = 0);
+// The compressed data chunk of raw scan lines, each starting with its filter byte.
+PngChunk PngData(const std::string& scanLines);
 // A 24-bit bottom-up BMP file image as bytes.
 std::string MakeBmp24(int width, int height, const std::vector<uint32_t>& rgb);
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/Gdi.h"
 #include "skin/Definitions.h"
 #include "skin/GraphMap.h"
 #include "support/ErrorBoxRecorder.h"
@@ -42,19 +43,43 @@ QmOneStateBmp Entry(const wchar_t* base, const wchar_t* active, const wchar_t* p
 
 TEST_F(SkinImages, SharedImagesComeFromTheMapAndAreNeverDeleted)
 {
-    auto shared = std::make_unique<CImage>();
-    CImage* raw = shared.get();
+    auto shared = std::make_shared<CImage>();
+    const CImage* raw = shared.get();
     const std::wstring path = Prefix() + L"shared-only-in-map.png";
     ASSERT_TRUE(theGraphMap->AddImage(path, std::move(shared)));
-    EXPECT_EQ(AcquireImage(path), raw);
-    ReleaseImage(raw);
-    EXPECT_EQ(theGraphMap->FindImage(path), raw);
+    EXPECT_EQ(AcquireImage(path).get(), raw);
+    // The holder above has dropped its handle; the map's image lives on.
+    EXPECT_EQ(theGraphMap->FindImage(path).get(), raw);
 
-    CImage* own = AcquireImage(Prefix() + L"base.png");
+    const SharedImage own = AcquireImage(Prefix() + L"base.png");
     ASSERT_NE(own, nullptr);
-    EXPECT_FALSE(theGraphMap->OwnsImage(own));
-    ReleaseImage(own);
-    ReleaseImage(nullptr);
+    EXPECT_FALSE(theGraphMap->OwnsImage(own.get()));
+}
+
+TEST_F(SkinImages, AFileIsDecodedOnceWhileSomethingHoldsIt)
+{
+    const std::wstring path = Prefix() + L"base.png";
+    SharedImage held = AcquireImage(path);
+    ASSERT_NE(held, nullptr);
+    const int liveWithOne = LiveGdiWrappers();
+
+    // While the image is held, every record naming the file gets it without
+    // the file being read again, even after the file changed.
+    ASSERT_TRUE(WritePng(m_dir.File(L"base.png"), 1, 1, {0xFF123456u}, true));
+    std::vector<PictureSet> sets;
+    LoadPictureSets(Prefix(), {Entry(L"base.png", L"base.png", L"base.png", L"")}, sets);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].base, held);
+    EXPECT_EQ(sets[0].active, held);
+    EXPECT_EQ(sets[0].press, held);
+    EXPECT_EQ(LiveGdiWrappers(), liveWithOne);
+
+    // Once the last holder has gone, the image is freed and the file read anew.
+    const std::weak_ptr<const CImage> watch = held;
+    held.reset();
+    sets.clear();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(Colour(AcquireImage(path).get()), 0x123456u);
 }
 
 TEST_F(SkinImages, PictureSetLoadingRules)
@@ -82,7 +107,6 @@ TEST_F(SkinImages, PictureSetLoadingRules)
         LoadPictureSets(Prefix(), c.entries, sets);
         EXPECT_EQ(sets.size(), c.sets);
         EXPECT_EQ(boxes.Texts(), c.messages);
-        ReleasePictureSets(sets);
     }
 }
 
@@ -115,8 +139,6 @@ TEST_F(SkinImages, ImageForEachDrawState)
     for (const auto& c : cases)
         EXPECT_EQ(Colour(ImageForState(*c.sets, c.current, c.checked, c.look)), c.colour);
     EXPECT_EQ(ImageForState({}, 0, false, ButtonLook::Normal), nullptr);
-    ReleasePictureSets(full);
-    ReleasePictureSets(minimal);
 }
 
 TEST_F(SkinImages, DialogBackgroundLoadsFromTheDefinitionDirectoryUnpremultiplied)
