@@ -7,21 +7,6 @@
 namespace movie::test {
 namespace {
 
-// A list of one sharp black drop shadow, `distance` pixels to the right.
-swf::Bytes rightShadow(double distance)
-{
-    swf::BitWriter out;
-    out.u8(1);
-    out.u8(0);
-    for (std::uint8_t channel : {0, 0, 0, 255})
-        out.u8(channel);
-    for (double value : {0.0, 0.0, 0.0, distance})
-        out.u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value * 65536))));
-    out.u16(256);
-    out.u8(0x20 | 1);  // the object itself on top, one pass
-    return out.take();
-}
-
 // A red square with a shadow, moving right 10 px a frame over white.
 swf::Bytes shadowedSquare()
 {
@@ -32,7 +17,7 @@ swf::Bytes shadowedSquare()
     place.depth = 1;
     place.character = 1;
     place.matrix = swf::Matrix::translate(px(10), px(20));
-    place.filters = rightShadow(10);
+    place.filters = swf::rightShadowList(10);
     movie.place(place, 3).showFrame();
     for (int x = 20; x <= 40; x += 10) {
         swf::Place step;

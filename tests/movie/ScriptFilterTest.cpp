@@ -15,21 +15,6 @@ constexpr std::uint8_t kActionInitArray = 0x42;
 constexpr std::uint8_t kActionInitObject = 0x43;
 constexpr std::uint8_t kActionNewMethod = 0x53;
 
-// A list of one sharp black drop shadow `distance` pixels to the right, as a file holds it.
-swf::Bytes placedShadow(double distance)
-{
-    swf::BitWriter out;
-    out.u8(1);
-    out.u8(0);
-    for (std::uint8_t channel : {0, 0, 0, 255})
-        out.u8(channel);
-    for (double value : {0.0, 0.0, 0.0, distance})
-        out.u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value * 65536))));
-    out.u16(256);
-    out.u8(0x20 | 1);
-    return out.take();
-}
-
 // Pushes `new flash.filters.<kind>(args)` with the arguments already pushed, last first.
 swf::Bytecode& newFilter(swf::Bytecode& code, const std::string& kind, int args)
 {
@@ -71,7 +56,7 @@ swf::Place boxPlace()
 TEST(ScriptFilterTest, AShadowFromAScriptDrawsAsTheSameShadowPlacedByTheFile)
 {
     swf::Place placed = boxPlace();
-    placed.filters = placedShadow(10);
+    placed.filters = swf::rightShadowList(10);
     swf::Movie fromFile = boxMovie(placed);
     fromFile.showFrame();
     swf::Movie fromScript = boxMovie(boxPlace());

@@ -697,4 +697,18 @@ Bytes Movie::finish(Compression compression) const
     return file.take();
 }
 
+Bytes rightShadowList(double distance)
+{
+    BitWriter out;
+    out.u8(1);
+    out.u8(0);
+    for (std::uint8_t channel : {0, 0, 0, 255})
+        out.u8(channel);
+    for (double value : {0.0, 0.0, 0.0, distance})
+        out.u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value * 65536))));
+    out.u16(256);
+    out.u8(0x20 | 1);
+    return out.take();
+}
+
 }

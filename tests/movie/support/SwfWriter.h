@@ -276,6 +276,10 @@ private:
     std::optional<int> frameCount_;
 };
 
+// A FILTERLIST of one sharp black drop shadow `distance` pixels to the right, the object on
+// top, one pass.
+Bytes rightShadowList(double distance);
+
 // The DefineSprite body for a timeline.
 Bytes spriteBody(std::uint16_t id, const Timeline& timeline);
 // A tag with its header.
