@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "GameInPlayer.h"
 #include "SwfButtonWriter.h"
@@ -138,7 +139,7 @@ TEST(FullScreen, KeysAndDoubleClicksGoThereAndBackWhilePlaybackGoesOn)
     std::optional<WindowPlaces> before;
     long frameAtEntry = 0;
     int sliderAtEntry = 0;
-    game.Play({
+    std::vector<GameStep> steps = {
         [&](CTovaliDlg& player, HWND) {
             before.emplace(player);
             SetFocus(player.GetProgrammeList()->GetHwnd());
@@ -154,11 +155,10 @@ TEST(FullScreen, KeysAndDoubleClicksGoThereAndBackWhilePlaybackGoesOn)
             sliderAtEntry = player.GetSlider()->GetPos();
             Screenshot(player.GetFullScreenFrame().GetHwnd(), L"full-screen.png");
         },
-        [](CTovaliDlg&, HWND) {},
-        [](CTovaliDlg&, HWND) {},
-        [](CTovaliDlg&, HWND) {},
-        [](CTovaliDlg&, HWND) {},
-        [](CTovaliDlg&, HWND) {},
+    };
+    // A second of playing full screen.
+    steps.insert(steps.end(), 10, [](CTovaliDlg&, HWND) {});
+    steps.insert(steps.end(), {
         [&](CTovaliDlg& player, HWND) {
             // The movie plays on and the slider follows it behind the full screen.
             EXPECT_GT(Movie(player).CurrentFrame(), frameAtEntry);
@@ -215,6 +215,7 @@ TEST(FullScreen, KeysAndDoubleClicksGoThereAndBackWhilePlaybackGoesOn)
         },
         [&](CTovaliDlg& player, HWND movie) { ExpectWindowed(player, movie, *before); },
     });
+    game.Play(std::move(steps));
 }
 
 TEST(FullScreen, TheMovieAsksForItAndForTheWindowAgain)

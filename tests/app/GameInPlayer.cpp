@@ -88,7 +88,7 @@ GameInPlayer::GameInPlayer(const std::string& movie)
     EXPECT_TRUE(CShockwaveFlash::RegisterWindowClass());
 }
 
-void GameInPlayer::Play(std::vector<std::function<void(CTovaliDlg&, HWND)>> gameSteps)
+void GameInPlayer::Play(std::vector<GameStep> gameSteps)
 {
     CurrentDirectoryScope scope(m_dir.Path());
     UnloadDefinitions();

@@ -34,13 +34,16 @@ void Screenshot(HWND window, const wchar_t* name);
 // Definitions that give the play and mute buttons their two picture sets, and their images.
 void WriteTwoStateButtons(const TempDir& dir);
 
+// One step of a game: the player window and its movie control.
+using GameStep = std::function<void(CTovaliDlg&, HWND)>;
+
 // The player on a catalogue of one programme, the given movie, for as long as `steps` take;
 // the declaration dialog is dismissed first. The play and mute buttons show their state.
 class GameInPlayer {
 public:
     explicit GameInPlayer(const std::string& movie);
 
-    void Play(std::vector<std::function<void(CTovaliDlg&, HWND)>> gameSteps);
+    void Play(std::vector<GameStep> gameSteps);
 
 private:
     TempDir m_dir;
