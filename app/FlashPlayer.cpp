@@ -1,18 +1,12 @@
 #include "app/FlashPlayer.h"
 
-#include <filesystem>
-#include <fstream>
-
-bool CFlashPlayer::OpenMovie(const std::wstring& path)
+movie::LoadResult CFlashPlayer::OpenMovie(const std::wstring& path)
 {
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    if (!file.is_open()) {
-        bLoaded = false;
-        return false;
-    }
-    m_pControl->LoadMovie(0, path);
-    m_pControl->Stop();
-    file.close();
-    bLoaded = true;
-    return true;
+    const movie::LoadResult result = m_pControl->LoadMovie(0, path);
+    if (result == movie::LoadResult::Ok)
+        m_pControl->Stop();
+    // A file that could not be read left the current movie in the control; one that was not
+    // a movie left the control empty.
+    bLoaded = m_pControl->HasMovie();
+    return result;
 }

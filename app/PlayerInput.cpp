@@ -6,6 +6,11 @@ bool IsEscOrEnterKey(const MSG& msg)
     return msg.message == WM_KEYDOWN && (key == VK_ESCAPE || key == VK_RETURN);
 }
 
+bool IsTypingMessage(const MSG& msg)
+{
+    return msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR;
+}
+
 bool SetHandCursorOver(WPARAM cursorWindow, std::initializer_list<int> ids)
 {
     const int id = GetDlgCtrlID(reinterpret_cast<HWND>(cursorWindow));

@@ -17,6 +17,19 @@ int64_t NowMs()
 {
     return static_cast<int64_t>(GetTickCount64());
 }
+
+// fscommand names and arguments are matched without regard to ASCII case, as the platform did.
+bool EqualsFolded(std::string_view text, std::string_view lowerCase)
+{
+    if (text.size() != lowerCase.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != lowerCase[i])
+            return false;
+    }
+    return true;
+}
 }
 
 CShockwaveFlash::CShockwaveFlash()
@@ -24,6 +37,8 @@ CShockwaveFlash::CShockwaveFlash()
 {
     m_player->setMp3Decoders(&CAcmMp3Decoder::Create);
     m_player->setSystemFont(m_glyphs.get());
+    m_player->setCommandHandler(
+        [this](std::string_view command, std::string_view arguments) { OnMovieCommand(command, arguments); });
 }
 
 CShockwaveFlash::~CShockwaveFlash() = default;
@@ -79,16 +94,19 @@ void CShockwaveFlash::SetBackgroundColor(long color)
     Repaint();
 }
 
-void CShockwaveFlash::LoadMovie(long layer, const std::wstring& path)
+movie::LoadResult CShockwaveFlash::LoadMovie(long layer, const std::wstring& path)
 {
     // Only the base layer exists in this control.
     if (!Usable() || layer != 0)
-        return;
-    m_player->loadFile(std::filesystem::path(path));
+        return movie::LoadResult::ReadFailed;
+    const movie::LoadResult result = m_player->loadFile(std::filesystem::path(path));
+    if (result != movie::LoadResult::Ok && m_player->hasMovie())
+        return result;
     m_stoppedItselfOnLoad = m_player->hasMovie() && !m_player->isPlaying();
     StartSoundOutput();
     m_player->tick(NowMs());
     Repaint();
+    return result;
 }
 
 void CShockwaveFlash::Stop()
@@ -138,6 +156,32 @@ long CShockwaveFlash::CurrentFrame()
 long CShockwaveFlash::TotalFrames()
 {
     return Usable() ? m_player->totalFrames() : 0;
+}
+
+bool CShockwaveFlash::HasMovie()
+{
+    return Usable() && m_player->hasMovie();
+}
+
+double CShockwaveFlash::FrameRate()
+{
+    return HasMovie() ? m_player->frameRate() : 0;
+}
+
+void CShockwaveFlash::NotifyParent(WORD code)
+{
+    // Posted: the parent may move this window, which must not happen inside the movie's scripts.
+    ::PostMessageW(GetParent(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), code), reinterpret_cast<LPARAM>(GetHwnd()));
+}
+
+void CShockwaveFlash::OnMovieCommand(std::string_view command, std::string_view arguments)
+{
+    if (!EqualsFolded(command, "fullscreen"))
+        return;
+    if (EqualsFolded(arguments, "true"))
+        NotifyParent(kNotifyFullScreen);
+    else if (EqualsFolded(arguments, "false"))
+        NotifyParent(kNotifyWindowed);
 }
 
 void CShockwaveFlash::OnTick()
@@ -252,6 +296,22 @@ void CShockwaveFlash::OnKillFocus()
         UpdateFrame();
 }
 
+void CShockwaveFlash::OnPress(LPARAM lParam)
+{
+    // A click on the movie gives it the keyboard.
+    ::SetFocus(GetHwnd());
+    OnMouseMove(lParam);
+    OnButtonDown();
+}
+
+void CShockwaveFlash::OnDoubleClick(LPARAM lParam)
+{
+    OnPress(lParam);
+    // Quick clicks on the movie's own buttons stay clicks; a double-click elsewhere is the child's request.
+    if (!m_player->cursorIsHand())
+        NotifyParent(kNotifyDoubleClick);
+}
+
 void CShockwaveFlash::OnMouseLeave()
 {
     m_trackingLeave = false;
@@ -310,11 +370,10 @@ LRESULT CShockwaveFlash::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         OnMouseMove(lParam);
         return 0;
     case WM_LBUTTONDOWN:
+        OnPress(lParam);
+        return 0;
     case WM_LBUTTONDBLCLK:
-        // A click on the movie gives it the keyboard.
-        ::SetFocus(GetHwnd());
-        OnMouseMove(lParam);
-        OnButtonDown();
+        OnDoubleClick(lParam);
         return 0;
     case WM_LBUTTONUP:
         OnMouseMove(lParam);

@@ -3,10 +3,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "framework/Gdi.h"
 #include "framework/Wnd.h"
 #include "app/WaveOutput.h"
+#include "movie/format/Container.h"
 
 namespace movie {
 class Player;
@@ -16,8 +18,15 @@ class GdiGlyphSource;
 // The movie control: a child window that hosts the built-in movie engine and
 // offers the operations the player drives. A control whose window could not
 // be created ignores every call and answers every query with 0 or false.
+// What the movie or the child asks of the player reaches the parent as a
+// WM_COMMAND notification; the parent decides.
 class CShockwaveFlash : public CWnd {
 public:
+    // Notification codes (never BN_CLICKED, which a dialog takes for its own buttons).
+    static constexpr WORD kNotifyDoubleClick = 1;
+    static constexpr WORD kNotifyFullScreen = 2;
+    static constexpr WORD kNotifyWindowed = 3;
+
     CShockwaveFlash();
     ~CShockwaveFlash() override;
 
@@ -30,7 +39,10 @@ public:
 
     // 0x00RRGGBB behind and around the stage; -1 for the movie's own colour.
     void SetBackgroundColor(long color);
-    void LoadMovie(long layer, const std::wstring& path);
+    // Ok, or why the file did not load: one that cannot be read leaves the current movie
+    // playing, one that is not a movie leaves the control empty. Without a window, or in a
+    // layer other than 0, nothing is read.
+    movie::LoadResult LoadMovie(long layer, const std::wstring& path);
     void Stop();
     void Play();
     void StopPlay();
@@ -38,6 +50,9 @@ public:
     void GotoFrame(long frame);
     long CurrentFrame();
     long TotalFrames();
+    bool HasMovie();
+    // Frames per second of the movie (0 without one).
+    double FrameRate();
 
     // Milliseconds between clock ticks while a movie is loaded.
     static constexpr UINT kTickMs = 10;
@@ -64,6 +79,11 @@ private:
     void OnKey(bool down, WPARAM key);
     void OnChar(WPARAM character);
     void OnKillFocus();
+    void OnPress(LPARAM lParam);
+    void OnDoubleClick(LPARAM lParam);
+    // fscommand() calls the engine leaves to its host; they come while the movie's scripts run.
+    void OnMovieCommand(std::string_view command, std::string_view arguments);
+    void NotifyParent(WORD code);
 
     // Declared before the player, which draws with it until it goes.
     std::unique_ptr<GdiGlyphSource> m_glyphs;

@@ -3,12 +3,12 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/Catalogue.h"
 #include "app/DeclareDlg.h"
 #include "app/Links.h"
 #include "app/PlayerInput.h"
-#include "framework/FileStatus.h"
 #include "framework/WinApp.h"
 #include "resources/resource.h"
 #include "skin/Directories.h"
@@ -208,7 +208,7 @@ void CTovaliDlg::ShowControls()
     m_pBtnMute->ShowWindow(SW_SHOW);
     m_pBtnPlay->ShowWindow(SW_SHOW);
     CShockwaveFlash& movie = m_pFlashPlayer->Control();
-    movie.SetBackgroundColor(0x00FFFFFF);
+    movie.SetBackgroundColor(kMovieBack);
     movie.ShowWindow(SW_HIDE);
     movie.ShowWindow(SW_SHOW);
     m_pList->ShowWindow(SW_SHOW);
@@ -247,15 +247,20 @@ void CTovaliDlg::PlaySelectedProgramme()
     if (!m_pFlashPlayer || selected == LB_ERR)
         return;
     const std::wstring path = MoviePath(m_strProgramDir, m_pList->GetText(selected));
-    TogglePlayPause();
-    CFileStatus status;
-    if (GetFileStatus(path, status) && m_pFlashPlayer->OpenMovie(path)) {
+    m_lastLoad = m_pFlashPlayer->OpenMovie(path);
+    if (m_lastLoad == movie::LoadResult::Ok) {
         KillTimer(kProgressTimer);
         const long total = m_pFlashPlayer->Control().TotalFrames();
         m_pSlider->SetRange(0, static_cast<int>(total), false);
         SetTimer(kProgressTimer, kTimerPeriodMs);
+        Resume();
+    } else if (!m_pFlashPlayer->bLoaded) {
+        // The file was no movie and took the old one's place: nothing is left to play.
+        KillTimer(kProgressTimer);
+        m_pSlider->SetRange(0, 0, true);
+        m_pBtnPlay->SetState(0);
     }
-    TogglePlayPause();
+    // A file that could not be read replaced nothing: the current movie goes on as it was.
 }
 
 void CTovaliDlg::TogglePlayPause()
@@ -268,7 +273,13 @@ void CTovaliDlg::TogglePlayPause()
         m_pBtnPlay->SetState(0);
         return;
     }
+    Resume();
+}
+
+void CTovaliDlg::Resume()
+{
     if (m_pFlashPlayer->bLoaded) {
+        CShockwaveFlash& movie = m_pFlashPlayer->Control();
         movie.ShowWindow(SW_SHOW);
         movie.Play();
     }
@@ -289,6 +300,56 @@ void CTovaliDlg::ShowDeclaration()
     CQmDeclareDlg dialog(record);
     if (dialog.DoModal(GetHwnd()) == IDOK)
         m_menuButtons[14]->SetChecked(false);
+}
+
+void CTovaliDlg::EnterFullScreen()
+{
+    if (IsFullScreen() || !m_pFlashPlayer || !m_pFlashPlayer->Control().IsWindow())
+        return;
+    CShockwaveFlash& movie = m_pFlashPlayer->Control();
+    movie.SetBackgroundColor(-1);
+    if (!m_fullScreen.Open(*this, movie))
+        movie.SetBackgroundColor(kMovieBack);
+}
+
+void CTovaliDlg::LeaveFullScreen()
+{
+    if (!IsFullScreen())
+        return;
+    m_fullScreen.Close();
+    m_pFlashPlayer->Control().SetBackgroundColor(kMovieBack);
+    Relayout();
+}
+
+void CTovaliDlg::ToggleFullScreen()
+{
+    if (IsFullScreen())
+        LeaveFullScreen();
+    else
+        EnterFullScreen();
+}
+
+void CTovaliDlg::Relayout()
+{
+    if (!IsFullScreen())
+        QmDialog::Relayout();
+}
+
+void CTovaliDlg::OnMovieNotification(WORD code)
+{
+    switch (code) {
+    case CShockwaveFlash::kNotifyDoubleClick:
+        ToggleFullScreen();
+        break;
+    case CShockwaveFlash::kNotifyFullScreen:
+        EnterFullScreen();
+        break;
+    case CShockwaveFlash::kNotifyWindowed:
+        LeaveFullScreen();
+        break;
+    default:
+        break;
+    }
 }
 
 void CTovaliDlg::OpenLink(int index) const
@@ -317,6 +378,13 @@ bool CTovaliDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case kIdPlay:
         TogglePlayPause();
         return true;
+    case kIdMovie:
+        OnMovieNotification(HIWORD(wParam));
+        return true;
+    case kIdClose:
+        // The controls go with the skin: the movie must be back in the window first.
+        LeaveFullScreen();
+        break;
     case kIdLink1:
     case kIdLink2:
         OpenLink(id == kIdLink1 ? 0 : 1);
@@ -333,12 +401,66 @@ bool CTovaliDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     return QmDialog::OnCommand(wParam, lParam);
 }
 
+namespace {
+// Which keys the player takes: its own while the movie does not have the keyboard, full screen's
+// keys (Esc) only while full screen, F11 at all times.
+enum class KeyScope { PlayerHasKeyboard, FullScreen, Always };
+
+bool InScope(KeyScope scope, bool movieHasKeyboard, bool fullScreen)
+{
+    switch (scope) {
+    case KeyScope::PlayerHasKeyboard:
+        return !movieHasKeyboard;
+    case KeyScope::FullScreen:
+        return fullScreen;
+    case KeyScope::Always:
+        return true;
+    }
+    return false;
+}
+}
+
+bool CTovaliDlg::OnPlayerKey(const MSG& msg)
+{
+    struct PlayerKey {
+        WPARAM key;
+        KeyScope scope;
+        // A key held down repeats only what makes sense again and again.
+        bool repeats;
+        void (CTovaliDlg::*handler)();
+    };
+    static constexpr PlayerKey kKeys[] = {
+        {VK_SPACE, KeyScope::PlayerHasKeyboard, false, &CTovaliDlg::TogglePlayPause},
+        {'M', KeyScope::PlayerHasKeyboard, false, &CTovaliDlg::ToggleMute},
+        {VK_LEFT, KeyScope::PlayerHasKeyboard, true, &CTovaliDlg::SeekBack},
+        {VK_RIGHT, KeyScope::PlayerHasKeyboard, true, &CTovaliDlg::SeekForward},
+        {VK_ESCAPE, KeyScope::FullScreen, false, &CTovaliDlg::LeaveFullScreen},
+        {VK_F11, KeyScope::Always, false, &CTovaliDlg::ToggleFullScreen},
+    };
+    if (msg.message != WM_KEYDOWN || !m_pFlashPlayer)
+        return false;
+    const bool movieHasKeyboard = msg.hwnd == m_pFlashPlayer->Control().GetHwnd();
+    const auto* found = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                     [&msg](const PlayerKey& key) { return key.key == msg.wParam; });
+    if (found == std::end(kKeys) || !InScope(found->scope, movieHasKeyboard, IsFullScreen()))
+        return false;
+    const bool repeated = (msg.lParam & (1 << 30)) != 0;
+    if (!repeated || found->repeats)
+        (this->*found->handler)();
+    return true;
+}
+
 bool CTovaliDlg::PreTranslateMessage(MSG& msg)
 {
-    // The movie, once clicked, has every key; a click anywhere else gives the player its keys back.
+    if (OnPlayerKey(msg))
+        return true;
+    // The movie, once clicked, has every other key; a click anywhere else gives the player its keys back.
     const HWND movie = m_pFlashPlayer ? m_pFlashPlayer->Control().GetHwnd() : nullptr;
     if (movie != nullptr && msg.hwnd == movie)
         return false;
+    // Full screen shows the movie alone: nothing else there takes keys.
+    if (IsFullScreen() && msg.hwnd == m_fullScreen.GetHwnd() && IsTypingMessage(msg))
+        return true;
     if (movie != nullptr && msg.message == WM_LBUTTONDOWN && ::GetFocus() == movie && m_pList != nullptr)
         ::SetFocus(m_pList->GetHwnd());
     if (IsEscOrEnterKey(msg))
@@ -363,13 +485,31 @@ void CTovaliDlg::OnTimer(UINT_PTR id)
 
 void CTovaliDlg::OnSeek()
 {
-    const int position = m_pSlider->GetPos();
+    SeekTo(m_pSlider->GetPos());
+}
+
+void CTovaliDlg::SeekTo(int frame)
+{
     if (!m_pFlashPlayer || !m_pFlashPlayer->bLoaded)
         return;
     CShockwaveFlash& movie = m_pFlashPlayer->Control();
-    movie.GotoFrame(position);
+    movie.GotoFrame(frame);
     movie.ShowWindow(SW_SHOW);
     movie.Play();
+}
+
+void CTovaliDlg::SeekBy(int seconds)
+{
+    if (!m_pFlashPlayer || !m_pFlashPlayer->bLoaded)
+        return;
+    CShockwaveFlash& movie = m_pFlashPlayer->Control();
+    const long last = movie.TotalFrames() - 1;
+    if (last < 0)
+        return;
+    const long frames = std::lround(seconds * movie.FrameRate());
+    const int target = static_cast<int>(std::clamp(movie.CurrentFrame() + frames, 0L, last));
+    m_pSlider->SetPos(target);
+    SeekTo(target);
 }
 
 LRESULT CTovaliDlg::OnCtlColor(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled)

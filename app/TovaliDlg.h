@@ -3,10 +3,12 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/FlashPlayer.h"
+#include "app/FullScreenFrame.h"
 #include "app/Mixer.h"
 #include "app/PlayerLayout.h"
 #include "framework/Controls.h"
@@ -37,11 +39,17 @@ public:
     static constexpr COLORREF kListText = 0x00698CFF;
     static constexpr COLORREF kListBack = 0x00CAF5FE;
     static constexpr COLORREF kSliderBack = 0x00FFFDF4;
+    // Behind the movie in the window; full screen shows the movie's own background.
+    static constexpr COLORREF kMovieBack = 0x00FFFFFF;
+    // How far the arrow keys seek.
+    static constexpr int kSeekSeconds = 5;
 
     explicit CTovaliDlg(const QmDialogInitDef& record);
     ~CTovaliDlg() override;
 
     bool PreTranslateMessage(MSG& msg) override;
+    // While full screen the movie is not in the window: the layout waits for its return.
+    void Relayout() override;
 
     void SelectCategory(QmButton* button, const std::wstring& code);
     void LoadProgrammeList(const std::wstring& code);
@@ -49,6 +57,11 @@ public:
     void TogglePlayPause();
     void ToggleMute();
     void ShowDeclaration();
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void ToggleFullScreen();
+    bool IsFullScreen() const { return m_fullScreen.IsOpen(); }
+    const CFullScreenFrame& GetFullScreenFrame() const { return m_fullScreen; }
 
     const std::wstring& GetProgramDirectory() const { return m_strProgramDir; }
     // Points the catalogue and the movies at another folder (tests, portable installs).
@@ -62,6 +75,8 @@ public:
     CFlashPlayer* GetFlashPlayer() const { return m_pFlashPlayer.get(); }
     QmStatic* GetTipLabel() const { return m_pTip; }
     bool IsInitialized() const { return m_bInitialized; }
+    // What loading the selected programme last gave; none before the first.
+    std::optional<movie::LoadResult> GetLastLoadResult() const { return m_lastLoad; }
 
 protected:
     bool OnInitDialog() override;
@@ -83,7 +98,15 @@ private:
     void Place(QmCell* cell, CObject* control, const wchar_t* placement);
     void ShowControls();
     void OnTimer(UINT_PTR id);
+    void Resume();
     void OnSeek();
+    void SeekTo(int frame);
+    void SeekBy(int seconds);
+    void SeekBack() { SeekBy(-kSeekSeconds); }
+    void SeekForward() { SeekBy(kSeekSeconds); }
+    // The player's own keys; true when the key was the player's.
+    bool OnPlayerKey(const MSG& msg);
+    void OnMovieNotification(WORD code);
     LRESULT OnCtlColor(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
     void OpenLink(int index) const;
 
@@ -101,6 +124,8 @@ private:
     QmButton* m_pBtnMute = nullptr;
     QmButton* m_pBtnPlay = nullptr;
     std::unique_ptr<CFlashPlayer> m_pFlashPlayer;
+    std::optional<movie::LoadResult> m_lastLoad;
+    CFullScreenFrame m_fullScreen{[this] { LeaveFullScreen(); }};
     std::wstring m_strProgramDir;
     CListBox* m_pList = nullptr;
     CMixer m_mixer;

@@ -77,7 +77,7 @@ LoadResult Player::load(std::span<const std::uint8_t> file, MovieFiles files)
 
 LoadResult Player::loadFile(const std::filesystem::path& path)
 {
-    unload();
+    // Read in full before the current movie goes, so a file that cannot be read replaces nothing.
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return LoadResult::ReadFailed;

@@ -40,6 +40,8 @@ public:
     // On failure the player is left empty (totalFrames() == 0).
     // `files` are those the movie's scripts may load (none unless it came from a folder).
     LoadResult load(std::span<const std::uint8_t> file, MovieFiles files = {});
+    // As load(), from a file; a file that cannot be read (missing, unreadable, too large)
+    // leaves the current movie as it was.
     LoadResult loadFile(const std::filesystem::path& path);
     void unload();
     bool hasMovie() const { return movie_ != nullptr; }

@@ -5,28 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "GameInPlayer.h"
 #include "SwfScriptWriter.h"
 #include "SwfTextWriter.h"
-#include "SwfWriter.h"
-#include "app/DeclareDlg.h"
-#include "app/TovaliDlg.h"
-#include "skin/Definitions.h"
-#include "support/ErrorBoxRecorder.h"
 #include "support/ImageFiles.h"
-#include "support/TempFiles.h"
-#include "support/ThreadWindows.h"
-#include "support/TimerScript.h"
 
 // Small games as the catalogue has them, played in the player window with the mouse and keys
 // a child would use.
 namespace {
-constexpr int kStageWidth = 400;
-constexpr int kStageHeight = 300;
-constexpr int kTwips = 20;
-constexpr UINT kStepMs = 100;
-// The declaration dialog comes up half a second after the player; this many steps dismiss it.
-constexpr int kDeclarationSteps = 12;
-
 const swf::Color kRed{220, 40, 40};
 const swf::Color kGreen{40, 180, 60};
 const swf::Color kBlue{40, 60, 220};
@@ -153,26 +139,6 @@ std::string KeyboardGame()
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Where a stage point is in the movie window, shown whole and centred.
-POINT StageToClient(HWND movie, int x, int y)
-{
-    RECT client{};
-    GetClientRect(movie, &client);
-    const double scale = std::min(static_cast<double>(client.right) / kStageWidth,
-                                  static_cast<double>(client.bottom) / kStageHeight);
-    const double left = (client.right - kStageWidth * scale) / 2;
-    const double top = (client.bottom - kStageHeight * scale) / 2;
-    return POINT{static_cast<LONG>(left + x * scale), static_cast<LONG>(top + y * scale)};
-}
-
-COLORREF PixelAt(HWND movie, POINT at)
-{
-    const HDC dc = GetDC(movie);
-    const COLORREF pixel = GetPixel(dc, at.x, at.y);
-    ReleaseDC(movie, dc);
-    return pixel;
-}
-
 // The pixels of a stage rectangle as the movie window shows them.
 std::vector<uint32_t> Capture(HWND movie, int x0, int y0, int x1, int y1)
 {
@@ -189,69 +155,6 @@ int DarkPixels(const std::vector<uint32_t>& pixels)
     return dark;
 }
 
-bool Near(COLORREF pixel, const swf::Color& color)
-{
-    return std::abs(GetRValue(pixel) - color.r) < 8 && std::abs(GetGValue(pixel) - color.g) < 8 &&
-           std::abs(GetBValue(pixel) - color.b) < 8;
-}
-
-// With TOVALI_SCREENSHOTS set to a folder, what the player shows at this step is kept there.
-void Screenshot(HWND window, const wchar_t* name)
-{
-    const wchar_t* folder = _wgetenv(L"TOVALI_SCREENSHOTS");
-    if (folder != nullptr) {
-        EXPECT_TRUE(SaveWindowPng(window, std::wstring(folder) + L"\\" + name));
-    }
-}
-
-// The player on a catalogue of one programme, the given movie, for as long as `steps` take;
-// the declaration dialog is dismissed first.
-class GameInPlayer {
-public:
-    explicit GameInPlayer(const std::string& movie)
-    {
-        CreateDirectoryW(m_dir.File(L"cont").c_str(), nullptr);
-        CreateDirectoryW(m_dir.File(L"swf").c_str(), nullptr);
-        EXPECT_TRUE(WriteBytes(m_dir.File(L"cont\\b01.inb"), "game\r\n"));
-        EXPECT_TRUE(WriteBytes(m_dir.File(L"swf\\game.swf"), movie));
-        EXPECT_TRUE(WriteUtf16(m_dir.File(L"resource.data"), L""));
-        EXPECT_TRUE(CShockwaveFlash::RegisterWindowClass());
-    }
-
-    void Play(std::vector<std::function<void(CTovaliDlg&, HWND)>> gameSteps)
-    {
-        CurrentDirectoryScope scope(m_dir.Path());
-        UnloadDefinitions();
-        QmDialogInitDef record;
-        ReadInitDef(record, L"IDD_TOVALI_DIALOG");
-        record.nWidth = 900;
-        record.nHeight = 650;
-        CTovaliDlg player(record);
-        player.SetProgramDirectory(m_dir.Path());
-        std::vector<std::function<void(HWND)>> steps;
-        for (int i = 0; i < kDeclarationSteps; ++i)
-            steps.push_back([](HWND) {
-                if (CQmDeclareDlg* declaration = FindThreadWindowObject<CQmDeclareDlg>()) {
-                    declaration->PostMessage(WM_COMMAND, CQmDeclareDlg::kIdOk);
-                }
-            });
-        for (auto& step : gameSteps)
-            steps.push_back([&player, step](HWND) { step(player, player.GetFlashPlayer()->Control().GetHwnd()); });
-        steps.push_back([&player](HWND) { player.PostMessage(WM_COMMAND, QmDialog::kIdClose); });
-        TimerScript script(std::move(steps), kStepMs);
-        EXPECT_EQ(player.DoModal(), 1);
-        UnloadDefinitions();
-    }
-
-private:
-    TempDir m_dir;
-    ErrorBoxRecorder m_boxes;
-};
-
-LPARAM At(POINT p)
-{
-    return MAKELPARAM(p.x, p.y);
-}
 }
 
 TEST(MovieGames, DragThePieceOntoItsTargetAndScore)

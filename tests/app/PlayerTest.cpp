@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GameInPlayer.h"
 #include "SwfWriter.h"
 #include "app/Catalogue.h"
 #include "app/DeclareDlg.h"
@@ -163,18 +164,10 @@ TEST(Player, PlayButtonMuteAndSelectionTable)
     TempDir dir;
     CreateDirectoryW(dir.File(L"cont").c_str(), nullptr);
     CreateDirectoryW(dir.File(L"swf").c_str(), nullptr);
-    ASSERT_TRUE(WriteBytes(dir.File(L"cont\\b01.inb"), "one\r\nmissing\r\n"));
+    ASSERT_TRUE(WriteBytes(dir.File(L"cont\\b01.inb"), "one\r\nmissing\r\nbroken\r\n"));
     ASSERT_TRUE(WriteBytes(dir.File(L"swf\\one.swf"), Movie(200)));
-    for (const wchar_t* name : {L"s0.png", L"s1.png"})
-        ASSERT_TRUE(WriteBytes(dir.File(name), MakeBmp24(4, 4, std::vector<uint32_t>(16, 0x336699u))));
-    ASSERT_TRUE(WriteUtf16(dir.File(L"resource.data"),
-                           L"<QmMultiStateButtonInitDef>"
-                           L"<FLASH_BTN_PLAY><statesBmp>S0 S1</statesBmp></FLASH_BTN_PLAY>"
-                           L"<FLASH_BTN_MUTE><statesBmp>S0 S1</statesBmp></FLASH_BTN_MUTE>"
-                           L"</QmMultiStateButtonInitDef><QmOneStateBmp>"
-                           L"<S0><fnBaseBmp>s0.png</fnBaseBmp><fnPressBmp>s0.png</fnPressBmp></S0>"
-                           L"<S1><fnBaseBmp>s1.png</fnBaseBmp><fnPressBmp>s1.png</fnPressBmp></S1>"
-                           L"</QmOneStateBmp>"));
+    ASSERT_TRUE(WriteBytes(dir.File(L"swf\\broken.swf"), "not a movie"));
+    WriteTwoStateButtons(dir);
     CurrentDirectoryScope scope(dir.Path());
     UnloadDefinitions();
     ErrorBoxRecorder boxes;
@@ -201,6 +194,7 @@ TEST(Player, PlayButtonMuteAndSelectionTable)
                 EXPECT_TRUE(player.GetMuteButton()->IsChecked());
                 // Playing, missing file: the movie plays on from where it was.
                 select(1);
+                EXPECT_EQ(player.GetLastLoadResult(), movie::LoadResult::ReadFailed);
                 EXPECT_TRUE(movie().IsPlaying());
                 EXPECT_EQ(player.GetPlayButton()->GetState(), 1u);
                 player.SendMessage(WM_COMMAND, MAKEWPARAM(CTovaliDlg::kIdPlay, BN_CLICKED));
@@ -219,9 +213,17 @@ TEST(Player, PlayButtonMuteAndSelectionTable)
                 // Without a mixer every mute click shows the muted set.
                 player.SendMessage(WM_COMMAND, MAKEWPARAM(CTovaliDlg::kIdMute, BN_CLICKED));
                 EXPECT_EQ(player.GetMuteButton()->GetState(), 1u);
+                // A file that is no movie takes the old one's place: nothing is left to play.
+                select(2);
+                EXPECT_EQ(player.GetLastLoadResult(), movie::LoadResult::NotAMovie);
+                EXPECT_FALSE(player.GetFlashPlayer()->bLoaded);
+                EXPECT_EQ(movie().TotalFrames(), 0);
+                EXPECT_EQ(player.GetPlayButton()->GetState(), 0u);
+                EXPECT_EQ(player.GetSlider()->GetRangeMax(), 0);
                 // Paused, file opens: the new movie loads and plays.
                 player.TogglePlayPause();
                 select(0);
+                EXPECT_EQ(player.GetLastLoadResult(), movie::LoadResult::Ok);
                 EXPECT_TRUE(movie().IsPlaying());
                 EXPECT_LT(movie().CurrentFrame(), 20);
                 EXPECT_EQ(player.GetPlayButton()->GetState(), 1u);

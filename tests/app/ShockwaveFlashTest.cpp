@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <fstream>
+#include <vector>
 
+#include "GameInPlayer.h"
 #include "SwfButtonWriter.h"
 #include "SwfWriter.h"
 #include "app/Mixer.h"
@@ -33,9 +35,9 @@ std::wstring WriteMovie(const TempDir& dir, const wchar_t* name, int frames, boo
     return path;
 }
 
-// A stopped 100 × 100 stage, three frames long, with a button over its left half
-// that goes to frame 2 when clicked.
-std::wstring WriteButtonMovie(const TempDir& dir, const wchar_t* name)
+// A 100 × 100 stage, three frames long, with a button over its left half that goes to frame 2
+// when clicked; the first frame runs `firstFrame` (by default, it stops).
+std::wstring WriteButtonMovie(const TempDir& dir, const wchar_t* name, const swf::Actions& firstFrame = swf::Actions().stop())
 {
     swf::Movie movie(100, 100, 20);
     movie.background(swf::Color{0, 0, 255});
@@ -45,7 +47,7 @@ std::wstring WriteButtonMovie(const TempDir& dir, const wchar_t* name)
     button.add({swf::kUp | swf::kOver | swf::kDown | swf::kHitTest, 1, 1});
     button.on(swf::kRelease, swf::Actions().gotoFrame(2));
     movie.tag(swf::kDefineButton2, button.encode2(2));
-    movie.placeObject(1, 2).actions(swf::Actions().stop()).showFrame().showFrame().showFrame();
+    movie.placeObject(1, 2).actions(firstFrame).showFrame().showFrame().showFrame();
     const swf::Bytes bytes = movie.finish();
     const std::wstring path = dir.File(name);
     WriteBytes(path, std::string(bytes.begin(), bytes.end()));
@@ -72,6 +74,19 @@ std::wstring WriteKeyMovie(const TempDir& dir, const wchar_t* name)
     return path;
 }
 
+// A parent that keeps the notification codes its children send.
+class NotifiedParent : public CWnd {
+public:
+    std::vector<WORD> codes;
+
+protected:
+    bool OnCommand(WPARAM wParam, LPARAM) override
+    {
+        codes.push_back(HIWORD(wParam));
+        return true;
+    }
+};
+
 class MovieControl : public testing::Test {
 protected:
     void SetUp() override
@@ -94,7 +109,7 @@ protected:
     }
 
     TempDir m_dir;
-    CWnd m_parent;
+    NotifiedParent m_parent;
     CShockwaveFlash m_control;
 };
 }
@@ -235,6 +250,28 @@ TEST_F(MovieControl, AClickGivesTheMovieTheKeyboardEnterAndArrowsIncluded)
     EXPECT_EQ(m_control.CurrentFrame(), 2);
     press(VK_LEFT);
     EXPECT_EQ(m_control.CurrentFrame(), 0);
+}
+
+TEST_F(MovieControl, TellsItsParentWhatTheMovieAndTheChildAskFor)
+{
+    const swf::Actions commands =
+        FsCommands({{"FullScreen", "TRUE"}, {"fullscreen", "false"}, {"fullscreen", "maybe"}, {"menu", "true"}});
+    ShowMovie(WriteButtonMovie(m_dir, L"commands.swf", swf::Actions(commands).stop()), SW_SHOWNA);
+    PumpMessagesFor(50);
+    using Codes = std::vector<WORD>;
+    EXPECT_EQ(m_parent.codes, (Codes{CShockwaveFlash::kNotifyFullScreen, CShockwaveFlash::kNotifyWindowed}));
+
+    // A double-click beside the button is the child's request; on the button it is two clicks.
+    m_parent.codes.clear();
+    for (int x : {75, 25}) {
+        m_control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 50));
+        m_control.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 50));
+        m_control.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, 50));
+        m_control.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 50));
+    }
+    PumpMessagesFor(50);
+    EXPECT_EQ(m_parent.codes, Codes{CShockwaveFlash::kNotifyDoubleClick});
+    EXPECT_EQ(m_control.CurrentFrame(), 2);
 }
 
 TEST(Mixer, WithoutASoundDeviceBothOperationsReportFalse)

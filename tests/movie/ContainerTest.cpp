@@ -78,8 +78,13 @@ TEST(ContainerTest, LoadsFromAFile)
     EXPECT_EQ(player.loadFile(path), LoadResult::Ok);
     EXPECT_EQ(player.totalFrames(), 3);
     std::filesystem::remove(path);
+    // A file that cannot be read replaces nothing; one that is not a movie leaves the player empty.
     EXPECT_EQ(player.loadFile(path), LoadResult::ReadFailed);
+    EXPECT_EQ(player.totalFrames(), 3);
+    std::ofstream(path, std::ios::binary) << "not a movie";
+    EXPECT_EQ(player.loadFile(path), LoadResult::NotAMovie);
     EXPECT_EQ(player.totalFrames(), 0);
+    std::filesystem::remove(path);
 }
 
 }
