@@ -148,6 +148,8 @@ TEST(DemoCatalogue, SkinDefinesEveryItemTheWindowsRead)
 
 TEST(DemoCatalogue, PlayerRunsTheWholeCatalogueWithoutAnErrorBox)
 {
+    // The real movie control, so that every programme is loaded by the engine.
+    ASSERT_TRUE(CShockwaveFlash::RegisterWindowClass());
     CurrentDirectoryScope scope(PlayerDirectory());
     UnloadDefinitions();
     ErrorBoxRecorder boxes;
@@ -164,7 +166,8 @@ TEST(DemoCatalogue, PlayerRunsTheWholeCatalogueWithoutAnErrorBox)
                     player.SendMessage(WM_COMMAND, MAKEWPARAM(kCategories[i].id, BN_CLICKED));
                     const auto names = IntendedNames(demo::kDemoCatalogue[i]);
                     EXPECT_EQ(player.GetProgrammeList()->GetCount(), static_cast<int>(names.size()));
-                    EXPECT_TRUE(player.GetFlashPlayer()->bLoaded) << "category " << i + 1;
+                    EXPECT_TRUE(player.GetFlashPlayer()->bLoaded) << "category " << i + 1 << ": "
+                        << (player.GetLastLoadResult() ? movie::describe(*player.GetLastLoadResult()) : "nothing loaded");
                 }
                 player.SendMessage(WM_COMMAND, CTovaliDlg::kIdPlay);
                 player.SendMessage(WM_COMMAND, CTovaliDlg::kIdPlay);
