@@ -93,8 +93,7 @@ void CShockwaveFlash::LoadMovie(long layer, const std::wstring& path)
 
 void CShockwaveFlash::Stop()
 {
-    if (Usable())
-        m_player->pause();
+    StopPlay();
 }
 
 void CShockwaveFlash::Play()
@@ -103,17 +102,23 @@ void CShockwaveFlash::Play()
         return;
     // The first frame already ran while loading; a movie that stopped there (a game waiting for
     // its start button) stays, as it would had the host's Play come before that frame.
-    if (std::exchange(m_stoppedItselfOnLoad, false))
+    if (std::exchange(m_stoppedItselfOnLoad, false)) {
         m_player->resumeSound();
-    else
+    } else if (!m_player->isPlaying()) {
         m_player->play();
+        // The pause dropped what the device held: the sound goes on from the start of the frame shown.
+        m_player->gotoFrame(m_player->currentFrame());
+    }
     m_player->tick(NowMs());
 }
 
 void CShockwaveFlash::StopPlay()
 {
-    if (Usable())
-        m_player->pause();
+    if (!Usable())
+        return;
+    m_player->pause();
+    // What the device holds would play on for a fifth of a second and more.
+    m_audio.Reset();
 }
 
 bool CShockwaveFlash::IsPlaying()
@@ -138,6 +143,11 @@ long CShockwaveFlash::CurrentFrame()
 long CShockwaveFlash::TotalFrames()
 {
     return Usable() ? m_player->totalFrames() : 0;
+}
+
+void CShockwaveFlash::SetSoundMuted(bool muted)
+{
+    m_audio.SetMuted(muted);
 }
 
 void CShockwaveFlash::OnTick()

@@ -38,6 +38,8 @@ public:
     void GotoFrame(long frame);
     long CurrentFrame();
     long TotalFrames();
+    // Silences the control's own sound output, whatever the system's master mute does.
+    void SetSoundMuted(bool muted);
 
     // Milliseconds between clock ticks while a movie is loaded.
     static constexpr UINT kTickMs = 10;
