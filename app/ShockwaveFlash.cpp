@@ -105,8 +105,10 @@ void CShockwaveFlash::Play()
     if (std::exchange(m_stoppedItselfOnLoad, false)) {
         m_player->resumeSound();
     } else if (!m_player->isPlaying()) {
+        // The device holds the silence of the pause: it goes, and the sound the pause dropped
+        // is heard again from the start of the frame shown.
+        m_audio.Reset();
         m_player->play();
-        // The pause dropped what the device held: the sound goes on from the start of the frame shown.
         m_player->gotoFrame(m_player->currentFrame());
     }
     m_player->tick(NowMs());
