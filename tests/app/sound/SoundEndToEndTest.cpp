@@ -2,8 +2,8 @@
 //
 // One clock serves both sides: the performance counter of this process. Frames and clicks are
 // stamped with it as they happen; the recording gets it from the moments its file grew (see
-// SinkRecorder), so a sample of the recording maps to the moment it was heard to within the
-// recorder's 10 ms fragments.
+// SinkRecorder), so a sample of the recording maps to the moment it was heard to within a few
+// tens of milliseconds (kClockMarginMs).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +19,6 @@
 #include "SoundAnalysis.h"
 #include "SwfSoundWriter.h"
 #include "SwfWriter.h"
-#include "app/Catalogue.h"
 #include "app/DeclareDlg.h"
 #include "app/Mixer.h"
 #include "app/StartupRecord.h"
