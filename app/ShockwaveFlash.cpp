@@ -111,8 +111,7 @@ movie::LoadResult CShockwaveFlash::LoadMovie(long layer, const std::wstring& pat
 
 void CShockwaveFlash::Stop()
 {
-    if (Usable())
-        m_player->pause();
+    StopPlay();
 }
 
 void CShockwaveFlash::Play()
@@ -121,17 +120,25 @@ void CShockwaveFlash::Play()
         return;
     // The first frame already ran while loading; a movie that stopped there (a game waiting for
     // its start button) stays, as it would had the host's Play come before that frame.
-    if (std::exchange(m_stoppedItselfOnLoad, false))
+    if (std::exchange(m_stoppedItselfOnLoad, false)) {
         m_player->resumeSound();
-    else
+    } else if (!m_player->isPlaying()) {
+        // The device holds the silence of the pause: it goes, and the sound the pause dropped
+        // is heard again from the start of the frame shown.
+        m_audio.Reset();
         m_player->play();
+        m_player->gotoFrame(m_player->currentFrame());
+    }
     m_player->tick(NowMs());
 }
 
 void CShockwaveFlash::StopPlay()
 {
-    if (Usable())
-        m_player->pause();
+    if (!Usable())
+        return;
+    m_player->pause();
+    // What the device holds would play on for a fifth of a second and more.
+    m_audio.Reset();
 }
 
 bool CShockwaveFlash::IsPlaying()
@@ -182,6 +189,11 @@ void CShockwaveFlash::OnMovieCommand(std::string_view command, std::string_view 
         NotifyParent(kNotifyFullScreen);
     else if (EqualsFolded(arguments, "false"))
         NotifyParent(kNotifyWindowed);
+}
+
+void CShockwaveFlash::SetSoundMuted(bool muted)
+{
+    m_audio.SetMuted(muted);
 }
 
 void CShockwaveFlash::OnTick()

@@ -53,6 +53,8 @@ public:
     bool HasMovie();
     // Frames per second of the movie (0 without one).
     double FrameRate();
+    // Silences the control's own sound output, whatever the system's master mute does.
+    void SetSoundMuted(bool muted);
 
     // Milliseconds between clock ticks while a movie is loaded.
     static constexpr UINT kTickMs = 10;

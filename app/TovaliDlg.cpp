@@ -290,6 +290,9 @@ void CTovaliDlg::ToggleMute()
 {
     const bool wasMuted = m_mixer.IsMuted();
     m_mixer.SetMute(!wasMuted);
+    // The master mute may never reach the device (under Wine it stays in this process): the movie follows it too.
+    if (m_pFlashPlayer)
+        m_pFlashPlayer->Control().SetSoundMuted(!wasMuted);
     m_pBtnMute->SetState(wasMuted ? 0 : 1);
 }
 

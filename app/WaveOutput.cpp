@@ -31,6 +31,8 @@ bool CWaveOutput::Open()
     }
     ++g_liveDevices;
     m_written = 0;
+    if (m_muted)
+        SetMuted(true);
     return true;
 }
 
@@ -60,6 +62,13 @@ void CWaveOutput::Reset()
     // The device hands every buffer back marked done and starts counting from zero again.
     waveOutReset(m_device);
     m_written = 0;
+}
+
+void CWaveOutput::SetMuted(bool muted)
+{
+    m_muted = muted;
+    if (m_device)
+        waveOutSetVolume(m_device, muted ? 0 : 0xFFFFFFFF);
 }
 
 void CWaveOutput::Pump(const Source& source)

@@ -32,6 +32,8 @@ public:
     void Pump(const Source& source);
     // Drops what is queued, at once.
     void Reset();
+    // Silences this output without touching the rest of the system; kept across Open().
+    void SetMuted(bool muted);
     // Frames given to the device and not yet played.
     int64_t QueuedFrames() const;
 
@@ -50,4 +52,5 @@ private:
     HWAVEOUT m_device = nullptr;
     std::array<Buffer, kBuffers> m_buffers;
     int64_t m_written = 0;
+    bool m_muted = false;
 };

@@ -13,7 +13,7 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe
 PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
 libz-mingw-w64-dev wine wine64 xvfb xauth x11-utils imagemagick fonts-wqy-microhei clang-14
 libclang-rt-14-dev googletest libbenchmark-dev zlib1g-dev xdotool
-libstb-dev libmp3lame-dev nsis"
+libstb-dev libmp3lame-dev nsis pulseaudio pulseaudio-utils sox"
 
 say() { printf '%s\n' "$*" >&2; }
 
@@ -69,6 +69,31 @@ start_wineserver() {
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 stop_wineserver() { wineserver -k 2>/dev/null || true; }
+
+SOUND_RUNTIME=""
+# A virtual sound device for the sound tests: a PulseAudio server with a null sink, in a
+# runtime folder of its own that Wine's processes (winepulse) find through XDG_RUNTIME_DIR,
+# so it must be started before the wineserver. Where it cannot start, the sound tests skip.
+start_sound_server() {
+  SOUND_RUNTIME=$(mktemp -d "${TMPDIR:-/tmp}/tovali-sound.XXXXXX")
+  # No client may start a server of its own, here or where ours is missing.
+  printf 'autospawn = no\n' >"$SOUND_RUNTIME/client.conf"
+  export PULSE_CLIENTCONFIG="$SOUND_RUNTIME/client.conf"
+  if command -v pulseaudio >/dev/null 2>&1 &&
+    XDG_RUNTIME_DIR="$SOUND_RUNTIME" pulseaudio -n --daemonize=yes --exit-idle-time=-1 \
+      -L "module-null-sink sink_name=tovali rate=44100" -L module-native-protocol-unix >/dev/null 2>&1 &&
+    XDG_RUNTIME_DIR="$SOUND_RUNTIME" pactl set-default-sink tovali >/dev/null 2>&1; then
+    export XDG_RUNTIME_DIR="$SOUND_RUNTIME" TOVALI_SOUND_SINK=tovali
+    say "== sound: a PulseAudio null sink plays the sound tests' sound"
+  else
+    say "== sound: no PulseAudio server could start here; the sound tests will be skipped"
+  fi
+}
+stop_sound_server() {
+  [ -n "$SOUND_RUNTIME" ] || return 0
+  XDG_RUNTIME_DIR="$SOUND_RUNTIME" pulseaudio -k >/dev/null 2>&1 || true
+  rm -rf "$SOUND_RUNTIME"
+}
 
 configure_windows() {
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
