@@ -48,61 +48,61 @@ struct Side {
     __m128i a;
 };
 
-// A side whose alpha is often known to be full: its products with it then cost nothing.
-template <bool kOpaqueSide>
-struct Known : Side {
-    static constexpr bool kOpaque = kOpaqueSide;
-    __m128i timesAlpha(__m128i lanes) const { return kOpaqueSide ? lanes : mul(lanes, a); }
-    __m128i timesClear(__m128i lanes) const { return kOpaqueSide ? _mm_setzero_si128() : mul(lanes, inverse(a)); }
+// The backdrop, whose alpha is often known to be full: its products with it then cost nothing.
+template <bool kOpaqueUnder>
+struct Under : Side {
+    static constexpr bool kOpaque = kOpaqueUnder;
+    __m128i timesAlpha(__m128i lanes) const { return kOpaqueUnder ? lanes : mul(lanes, a); }
+    __m128i timesClear(__m128i lanes) const { return kOpaqueUnder ? _mm_setzero_si128() : mul(lanes, inverse(a)); }
 };
 
 // The blend terms of the separable modes: sa·da·B(s/sa, d/da) / 255, from the object's
 // channels (s) over the backdrop's (d).
 struct Multiply {
-    template <typename S, typename U>
-    static __m128i term(const S& s, const U& d) { return mul(s.c, d.c); }
+    template <typename U>
+    static __m128i term(const Side& s, const U& d) { return mul(s.c, d.c); }
 };
 struct Screen {
-    template <typename S, typename U>
-    static __m128i term(const S& s, const U& d)
+    template <typename U>
+    static __m128i term(const Side& s, const U& d)
     {
-        return _mm_sub_epi16(_mm_add_epi16(d.timesAlpha(s.c), s.timesAlpha(d.c)), mul(s.c, d.c));
+        return _mm_sub_epi16(_mm_add_epi16(d.timesAlpha(s.c), mul(d.c, s.a)), mul(s.c, d.c));
     }
 };
 struct Lighten {
-    template <typename S, typename U>
-    static __m128i term(const S& s, const U& d) { return _mm_max_epi16(d.timesAlpha(s.c), s.timesAlpha(d.c)); }
+    template <typename U>
+    static __m128i term(const Side& s, const U& d) { return _mm_max_epi16(d.timesAlpha(s.c), mul(d.c, s.a)); }
 };
 struct Darken {
-    template <typename S, typename U>
-    static __m128i term(const S& s, const U& d) { return _mm_min_epi16(d.timesAlpha(s.c), s.timesAlpha(d.c)); }
+    template <typename U>
+    static __m128i term(const Side& s, const U& d) { return _mm_min_epi16(d.timesAlpha(s.c), mul(d.c, s.a)); }
 };
 struct Difference {
-    template <typename S, typename U>
-    static __m128i term(const S& s, const U& d)
+    template <typename U>
+    static __m128i term(const Side& s, const U& d)
     {
         const __m128i a = d.timesAlpha(s.c);
-        const __m128i b = s.timesAlpha(d.c);
+        const __m128i b = mul(d.c, s.a);
         return _mm_max_epi16(_mm_sub_epi16(a, b), _mm_sub_epi16(b, a));
     }
 };
 struct Add {
-    template <typename S, typename U>
-    static __m128i term(const S& s, const U& d)
+    template <typename U>
+    static __m128i term(const Side& s, const U& d)
     {
-        return _mm_min_epi16(d.timesAlpha(s.a), _mm_add_epi16(d.timesAlpha(s.c), s.timesAlpha(d.c)));
+        return _mm_min_epi16(d.timesAlpha(s.a), _mm_add_epi16(d.timesAlpha(s.c), mul(d.c, s.a)));
     }
 };
 struct Subtract {
-    template <typename S, typename U>
-    static __m128i term(const S& s, const U& d)
+    template <typename U>
+    static __m128i term(const Side& s, const U& d)
     {
-        return _mm_max_epi16(_mm_setzero_si128(), _mm_sub_epi16(s.timesAlpha(d.c), d.timesAlpha(s.c)));
+        return _mm_max_epi16(_mm_setzero_si128(), _mm_sub_epi16(mul(d.c, s.a), d.timesAlpha(s.c)));
     }
 };
 // Multiplies where `by` is in its darker half, screens where it is in its lighter half.
-template <typename S, typename U>
-inline __m128i hardMix(const Side& by, const S& s, const U& d)
+template <typename U>
+inline __m128i hardMix(const Side& by, const Side& s, const U& d)
 {
     const __m128i lighter = _mm_cmpgt_epi16(_mm_add_epi16(by.c, by.c), by.a);
     const __m128i multiplied = _mm_slli_epi16(mul(s.c, d.c), 1);
@@ -111,12 +111,12 @@ inline __m128i hardMix(const Side& by, const S& s, const U& d)
     return select(lighter, screened, multiplied);
 }
 struct Overlay {
-    template <typename S, typename U>
-    static __m128i term(const S& s, const U& d) { return hardMix(d, s, d); }
+    template <typename U>
+    static __m128i term(const Side& s, const U& d) { return hardMix(d, s, d); }
 };
 struct Hardlight {
-    template <typename S, typename U>
-    static __m128i term(const S& s, const U& d) { return hardMix(s, s, d); }
+    template <typename U>
+    static __m128i term(const Side& s, const U& d) { return hardMix(s, s, d); }
 };
 
 // (1 - da)·s + (1 - sa)·d + term per colour; alpha is the union of both.
@@ -126,10 +126,10 @@ template <typename Mode>
 struct Separable {
     static constexpr bool kTransparentKeeps = true;
     static constexpr bool kOpaqueStaysOpaque = true;
-    template <typename S, typename U>
-    static __m128i apply(const S& s, const U& d)
+    template <typename U>
+    static __m128i apply(const Side& s, const U& d)
     {
-        __m128i colour = _mm_add_epi16(s.timesClear(d.c), Mode::term(s, d));
+        __m128i colour = _mm_add_epi16(mul(d.c, inverse(s.a)), Mode::term(s, d));
         if constexpr (U::kOpaque)
             return colour;
         const __m128i alpha = _mm_sub_epi16(_mm_add_epi16(s.a, d.a), d.timesAlpha(s.a));
@@ -143,26 +143,26 @@ struct Separable {
 struct KeepByAlpha {
     static constexpr bool kTransparentKeeps = false;
     static constexpr bool kOpaqueStaysOpaque = false;
-    template <typename S, typename U>
-    static __m128i apply(const S& s, const U& d) { return s.timesAlpha(d.c); }
+    template <typename U>
+    static __m128i apply(const Side& s, const U& d) { return mul(d.c, s.a); }
 };
 
 // Clears what is under by the object's alpha.
 struct EraseByAlpha {
     static constexpr bool kTransparentKeeps = true;
     static constexpr bool kOpaqueStaysOpaque = false;
-    template <typename S, typename U>
-    static __m128i apply(const S& s, const U& d) { return s.timesClear(d.c); }
+    template <typename U>
+    static __m128i apply(const Side& s, const U& d) { return mul(d.c, inverse(s.a)); }
 };
 
 // The colours under, inverted as far as the object covers them; the object's own colours do not show.
 struct InvertUnder {
     static constexpr bool kTransparentKeeps = true;
     static constexpr bool kOpaqueStaysOpaque = true;
-    template <typename S, typename U>
-    static __m128i apply(const S& s, const U& d)
+    template <typename U>
+    static __m128i apply(const Side& s, const U& d)
     {
-        const __m128i colour = _mm_add_epi16(s.timesAlpha(_mm_sub_epi16(d.a, d.c)), s.timesClear(d.c));
+        const __m128i colour = _mm_add_epi16(mul(s.a, _mm_sub_epi16(d.a, d.c)), mul(inverse(s.a), d.c));
         return select(alphaLanes(), d.a, colour);
     }
 };
@@ -177,12 +177,12 @@ inline Side side(__m128i pixels)
 // Four pixels of the object over four of the backdrop, two at a time, the results weighed
 // against the backdrop by the coverage lanes unless all are fully covered.
 // Kept inline so that what depends on a solid colour alone is worked out once a row.
-template <typename Pixel, bool kWeighed, bool kOpaque, bool kOpaqueObject>
+template <typename Pixel, bool kWeighed, bool kOpaque>
 [[gnu::always_inline]] inline __m128i fourWith(__m128i under, __m128i object, __m128i coverage)
 {
     const __m128i zero = _mm_setzero_si128();
     const auto two = [](__m128i dst, __m128i src, __m128i weight) {
-        __m128i result = Pixel::apply(Known<kOpaqueObject>{side(src)}, Known<kOpaque>{side(dst)});
+        __m128i result = Pixel::apply(side(src), Under<kOpaque>{side(dst)});
         if constexpr (!kWeighed)
             return result;
         result = _mm_min_epi16(_mm_max_epi16(result, _mm_setzero_si128()), _mm_set1_epi16(255));
@@ -197,28 +197,21 @@ template <typename Pixel, bool kWeighed, bool kOpaque, bool kOpaqueObject>
 }
 
 // Four pixels; `coverage` holds a weight byte a pixel.
-inline bool allOpaque(__m128i pixels)
-{
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(pixels, 24), _mm_set1_epi32(255))) == 0xFFFF;
-}
-
 template <typename Pixel>
 [[gnu::always_inline]] inline void four(std::uint32_t* dst, __m128i s, std::uint32_t coverage)
 {
     if (Pixel::kTransparentKeeps && _mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xFFFF)
         return;
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const bool opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(d, 24), _mm_set1_epi32(255))) == 0xFFFF;
     __m128i c = _mm_cvtsi32_si128(static_cast<int>(coverage));
     c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(c, c), _mm_unpacklo_epi8(c, c));
-    const auto result = [&]<bool kOpaqueObject>() {
-        if (coverage != 0xFFFFFFFFu)
-            return allOpaque(d) ? fourWith<Pixel, true, true, kOpaqueObject>(d, s, c)
-                                : fourWith<Pixel, true, false, kOpaqueObject>(d, s, c);
-        return allOpaque(d) ? fourWith<Pixel, false, true, kOpaqueObject>(d, s, c)
-                            : fourWith<Pixel, false, false, kOpaqueObject>(d, s, c);
-    };
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
-                     allOpaque(s) ? result.template operator()<true>() : result.template operator()<false>());
+    __m128i result;
+    if (coverage == 0xFFFFFFFFu)
+        result = opaque ? fourWith<Pixel, false, true>(d, s, c) : fourWith<Pixel, false, false>(d, s, c);
+    else
+        result = opaque ? fourWith<Pixel, true, true>(d, s, c) : fourWith<Pixel, true, false>(d, s, c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), result);
 }
 
 // The object's pixels of a row, one each or one colour for all: the colour's own sums are then
