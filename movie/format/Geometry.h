@@ -67,6 +67,7 @@ struct ColorTransform {
 
     Rgba apply(Rgba c) const;
     bool isIdentity() const;
+    bool operator==(const ColorTransform&) const = default;
 };
 
 // Applies `inner` first, then `outer`.

@@ -43,12 +43,6 @@ bool sameMatrix(const Matrix& a, const Matrix& b)
     return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
 }
 
-bool sameColors(const ColorTransform& a, const ColorTransform& b)
-{
-    return a.mulR == b.mulR && a.mulG == b.mulG && a.mulB == b.mulB && a.mulA == b.mulA && a.addR == b.addR &&
-           a.addG == b.addG && a.addB == b.addB && a.addA == b.addA;
-}
-
 // How far strokes may reach past the edges: half the widest line, lengthened by miters and square caps.
 double strokeReach(const Shape& shape)
 {
@@ -125,7 +119,7 @@ bool DamageTracker::Leaf::sameDrawing(const Leaf& other) const
 {
     return characterId == other.characterId && ratio == other.ratio && clipDepth == other.clipDepth &&
            drawingRevision == other.drawingRevision && mask == other.mask && blending == other.blending &&
-           sameMatrix(matrix, other.matrix) && sameColors(colors, other.colors);
+           sameMatrix(matrix, other.matrix) && colors == other.colors;
 }
 
 void DamageTracker::collect(const Movie& movie, const Playhead& root, const Matrix& toDevice, int width, int height)

@@ -53,7 +53,7 @@ private:
                               [](const GradientStop& a, const GradientStop& b) {
                                   return a.ratio == b.ratio && a.color == b.color;
                               }) &&
-                   terms(transform) == terms(otherTransform);
+                   transform == otherTransform;
         }
     };
 
