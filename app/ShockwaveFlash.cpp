@@ -9,6 +9,7 @@
 #include "app/AcmMp3Decoder.h"
 #include "app/GdiGlyphSource.h"
 #include "movie/Player.h"
+#include "movie/script/TargetPath.h"
 
 namespace {
 static_assert(CWaveOutput::kRate == movie::kOutputRate, "the device plays what the mixer makes");
@@ -18,18 +19,6 @@ int64_t NowMs()
     return static_cast<int64_t>(GetTickCount64());
 }
 
-// fscommand names and arguments are matched without regard to ASCII case, as the platform did.
-bool EqualsFolded(std::string_view text, std::string_view lowerCase)
-{
-    if (text.size() != lowerCase.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != lowerCase[i])
-            return false;
-    }
-    return true;
-}
 }
 
 CShockwaveFlash::CShockwaveFlash()
@@ -183,11 +172,12 @@ void CShockwaveFlash::NotifyParent(WORD code)
 
 void CShockwaveFlash::OnMovieCommand(std::string_view command, std::string_view arguments)
 {
-    if (!EqualsFolded(command, "fullscreen"))
+    // Names and arguments are matched without regard to ASCII case, as the platform did.
+    if (!movie::script::equalsFolded(command, "fullscreen"))
         return;
-    if (EqualsFolded(arguments, "true"))
+    if (movie::script::equalsFolded(arguments, "true"))
         NotifyParent(kNotifyFullScreen);
-    else if (EqualsFolded(arguments, "false"))
+    else if (movie::script::equalsFolded(arguments, "false"))
         NotifyParent(kNotifyWindowed);
 }
 

@@ -126,9 +126,7 @@ void Player::setCommandHandler(std::function<void(std::string_view, std::string_
 
 void Player::runCommand(std::string_view command, std::string_view arguments)
 {
-    const auto is = [command](std::string_view name) {
-        return command.size() == name.size() && script::startsWithFolded(command, name);
-    };
+    const auto is = [command](std::string_view name) { return script::equalsFolded(command, name); };
     if (is("quit")) {
         quit_ = true;
         pause();

@@ -27,5 +27,10 @@ bool splitVariablePath(std::string_view path, std::string_view& target, std::str
 int levelNumber(std::string_view name);
 // Whether `text` starts with `lowerPrefix`, ignoring the case of ASCII letters in `text`.
 bool startsWithFolded(std::string_view text, std::string_view lowerPrefix);
+// Whether `text` is `lowerCase`, ignoring the case of ASCII letters in `text`.
+inline bool equalsFolded(std::string_view text, std::string_view lowerCase)
+{
+    return text.size() == lowerCase.size() && startsWithFolded(text, lowerCase);
+}
 
 }
