@@ -110,13 +110,35 @@ inline __m128i hardMix(const Side& by, const Side& s, const U& d)
         _mm_sub_epi16(d.timesAlpha(s.a), _mm_slli_epi16(mul(_mm_sub_epi16(d.a, d.c), _mm_sub_epi16(s.a, s.c)), 1));
     return select(lighter, screened, multiplied);
 }
+
+// Over an opaque backdrop the whole colour of these modes folds into one product: d·(255 - sa + 2s)
+// where multiplied, 255 - (255 - d)·(255 + sa - 2s) where screened, each over 255. The products
+// stay within 16 bits: overlay's factor of d or 255 - d is at most 127, hardlight's other factor
+// at most 255.
+inline __m128i hardMixOverOpaque(__m128i lighter, const Side& s, __m128i d)
+{
+    const __m128i flip = _mm_and_si128(lighter, _mm_set1_epi16(255));
+    const __m128i twice = _mm_add_epi16(s.c, s.c);
+    const __m128i multiplied = _mm_add_epi16(inverse(s.a), twice);
+    const __m128i screened = _mm_sub_epi16(_mm_add_epi16(_mm_set1_epi16(255), s.a), twice);
+    return _mm_xor_si128(mul(_mm_xor_si128(d, flip), select(lighter, screened, multiplied)), flip);
+}
+
 struct Overlay {
     template <typename U>
     static __m128i term(const Side& s, const U& d) { return hardMix(d, s, d); }
+    static __m128i overOpaque(const Side& s, const Side& d)
+    {
+        return hardMixOverOpaque(_mm_cmpgt_epi16(_mm_add_epi16(d.c, d.c), d.a), s, d.c);
+    }
 };
 struct Hardlight {
     template <typename U>
     static __m128i term(const Side& s, const U& d) { return hardMix(s, s, d); }
+    static __m128i overOpaque(const Side& s, const Side& d)
+    {
+        return hardMixOverOpaque(_mm_cmpgt_epi16(_mm_add_epi16(s.c, s.c), s.a), s, d.c);
+    }
 };
 
 // (1 - da)·s + (1 - sa)·d + term per colour; alpha is the union of both.
@@ -129,6 +151,8 @@ struct Separable {
     template <typename U>
     static __m128i apply(const Side& s, const U& d)
     {
+        if constexpr (U::kOpaque && requires { Mode::overOpaque(s, d); })
+            return Mode::overOpaque(s, d);
         __m128i colour = _mm_add_epi16(mul(d.c, inverse(s.a)), Mode::term(s, d));
         if constexpr (U::kOpaque)
             return colour;
@@ -174,6 +198,15 @@ inline Side side(__m128i pixels)
     return {_mm_min_epi16(pixels, a), a};
 }
 
+// An opaque backdrop's channels cannot exceed its alpha, so they need no cutting down.
+template <bool kOpaque>
+inline Under<kOpaque> backdrop(__m128i pixels)
+{
+    if constexpr (kOpaque)
+        return {{pixels, _mm_set1_epi16(255)}};
+    return {side(pixels)};
+}
+
 // Four pixels of the object over four of the backdrop, two at a time, the results weighed
 // against the backdrop by the coverage lanes unless all are fully covered.
 // Kept inline so that what depends on a solid colour alone is worked out once a row.
@@ -182,7 +215,7 @@ template <typename Pixel, bool kWeighed, bool kOpaque>
 {
     const __m128i zero = _mm_setzero_si128();
     const auto two = [](__m128i dst, __m128i src, __m128i weight) {
-        __m128i result = Pixel::apply(side(src), Under<kOpaque>{side(dst)});
+        __m128i result = Pixel::apply(side(src), backdrop<kOpaque>(dst));
         if constexpr (!kWeighed)
             return result;
         result = _mm_min_epi16(_mm_max_epi16(result, _mm_setzero_si128()), _mm_set1_epi16(255));

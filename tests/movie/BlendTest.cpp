@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "movie/render/BlendModes.h"
+
 #include "support/MovieTestSupport.h"
 #include "support/SwfButtonWriter.h"
 #include "support/SwfScriptWriter.h"
@@ -315,5 +321,55 @@ TEST(BlendTest, CachedBitmapDrawsTheSamePixelsAsWithout)
     }
 }
 
+
+// Every level of an opaque backdrop under a few object colours, solid and pixel by pixel, against
+// the modes' formulas on straight colours: (1 - sa)·d + sa·B(s, d). The rows are long enough to
+// take every fast path the compositor has.
+TEST(BlendTest, SeparableModesOverAnOpaqueBackdropFollowTheirFormulas)
+{
+    using Formula = std::function<double(double s, double d)>;
+    const auto screen = [](double s, double d) { return s + d - s * d; };
+    const auto hardlight = [screen](double s, double d) { return s <= 0.5 ? 2 * s * d : screen(2 * s - 1, d); };
+    const struct {
+        BlendMode mode;
+        Formula formula;
+    } cases[] = {
+        {BlendMode::Multiply, [](double s, double d) { return s * d; }},
+        {BlendMode::Screen, screen},
+        {BlendMode::Lighten, [](double s, double d) { return std::max(s, d); }},
+        {BlendMode::Darken, [](double s, double d) { return std::min(s, d); }},
+        {BlendMode::Difference, [](double s, double d) { return std::abs(s - d); }},
+        {BlendMode::Add, [](double s, double d) { return std::min(1.0, s + d); }},
+        {BlendMode::Subtract, [](double s, double d) { return std::max(0.0, d - s); }},
+        {BlendMode::Overlay, [hardlight](double s, double d) { return hardlight(d, s); }},
+        {BlendMode::Hardlight, hardlight},
+    };
+    // Premultiplied: a channel, then the alpha.
+    const std::pair<int, int> objects[] = {{0, 255},   {255, 255}, {127, 255}, {128, 255},
+                                           {40, 160},  {120, 160}, {81, 161},  {3, 7}};
+    std::vector<std::uint32_t> levels(256);
+    for (std::uint32_t level = 0; level < 256; ++level)
+        levels[level] = 0xFF000000u | level * 0x010101u;
+    for (const auto& c : cases) {
+        for (const auto& [channel, alpha] : objects) {
+            SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << ", object " << channel << "/" << alpha);
+            const std::uint32_t color = std::uint32_t(alpha) << 24 | std::uint32_t(channel) * 0x010101u;
+            std::vector<std::uint32_t> solid = levels;
+            std::vector<std::uint32_t> each = levels;
+            const std::vector<std::uint32_t> objectRow(256, color);
+            compositeRowSolid(c.mode, solid.data(), color, nullptr, 256);
+            compositeRow(c.mode, each.data(), objectRow.data(), nullptr, 256);
+            const double sa = alpha / 255.0;
+            for (int level = 0; level < 256; ++level) {
+                const double d = level / 255.0;
+                const double expected = 255 * ((1 - sa) * d + sa * c.formula(channel / double(alpha), d));
+                for (const std::uint32_t got : {solid[level], each[level]}) {
+                    ASSERT_NEAR(double(got & 0xFF), expected, 1.5) << "backdrop " << level;
+                    ASSERT_EQ(got >> 24, 255u) << "backdrop " << level;
+                }
+            }
+        }
+    }
+}
 }
 }
