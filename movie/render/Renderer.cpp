@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "movie/display/Bounds.h"
+#include "movie/render/Blend.h"
 #include "movie/render/BlendModes.h"
 #include "movie/render/ObjectLook.h"
 #include "movie/render/ScalingGrid.h"
@@ -91,10 +92,13 @@ Outline pixelAligned(const Box& box, const Matrix& toDevice)
 // Puts every pixel of a transparent stage over the background colour.
 void putOverBackground(const Canvas& canvas, std::uint32_t background)
 {
+    // Row by row, over a row of the background: the compositor's own fast path does the work.
+    std::vector<std::uint32_t> under(static_cast<std::size_t>(canvas.width));
     for (int y = 0; y < canvas.height; ++y) {
         std::uint32_t* row = canvas.row(y);
-        for (int x = 0; x < canvas.width; ++x)
-            row[x] += scalePixel(background, 255 - (row[x] >> 24));
+        std::fill(under.begin(), under.end(), background);
+        blendRow(under.data(), row, nullptr, 255, canvas.width);
+        std::copy(under.begin(), under.end(), row);
     }
 }
 
