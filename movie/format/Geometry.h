@@ -40,6 +40,8 @@ struct Matrix {
     double determinant() const { return a * d - b * c; }
     // Returns false when the matrix cannot be inverted.
     bool invert(Matrix& out) const;
+
+    bool operator==(const Matrix&) const = default;
 };
 
 // Applies `inner` first, then `outer`.

@@ -38,11 +38,6 @@ int gridKey(const std::optional<Rect>& grid)
     return static_cast<int>(static_cast<std::uint32_t>(key ^ (key >> 32)));
 }
 
-bool sameMatrix(const Matrix& a, const Matrix& b)
-{
-    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
-}
-
 // How far strokes may reach past the edges: half the widest line, lengthened by miters and square caps.
 double strokeReach(const Shape& shape)
 {
@@ -119,7 +114,7 @@ bool DamageTracker::Leaf::sameDrawing(const Leaf& other) const
 {
     return characterId == other.characterId && ratio == other.ratio && clipDepth == other.clipDepth &&
            drawingRevision == other.drawingRevision && mask == other.mask && blending == other.blending &&
-           sameMatrix(matrix, other.matrix) && colors == other.colors;
+           matrix == other.matrix && colors == other.colors;
 }
 
 void DamageTracker::collect(const Movie& movie, const Playhead& root, const Matrix& toDevice, int width, int height)
