@@ -75,6 +75,7 @@ TEST_F(ConformanceRunnerTest, JudgesEachMovieByItsTraceLines)
     add("more_than_expected", twoLineMovie(), "a\n", frames2);
     add("less_than_expected", twoLineMovie(), "a\nb\nc\n", frames2);
     add("not_a_movie", "FWS garbage", "", frames2);
+    add("group/one_level_down", twoLineMovie(), "a\nb\n", frames2);
     const auto verdicts = run();
     EXPECT_EQ(verdicts.at("crlf_and_trailing_blank_lines"), "pass");
     EXPECT_EQ(verdicts.at("ticks_count_as_frames"), "pass");
@@ -82,6 +83,8 @@ TEST_F(ConformanceRunnerTest, JudgesEachMovieByItsTraceLines)
     EXPECT_EQ(verdicts.at("more_than_expected"), "line 2: expected nothing, got \"b\"");
     EXPECT_EQ(verdicts.at("less_than_expected"), "line 3: expected \"c\", got nothing");
     EXPECT_EQ(verdicts.at("not_a_movie"), "the movie did not load");
+    EXPECT_EQ(verdicts.at("group/one_level_down"), "pass");
+    EXPECT_EQ(verdicts.count("group"), 0u);
 }
 
 TEST_F(ConformanceRunnerTest, AMovieThatRunsPastTheTimeLimitFailsAlone)

@@ -116,14 +116,34 @@ std::optional<Case> loadCase(const std::filesystem::path& folder)
     return result;
 }
 
+namespace {
+
+// A folder without a movie of its own may group tests one level down, named "group/test".
+void loadGroup(const std::filesystem::path& group, std::vector<Case>& cases)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(group, error))
+        if (entry.is_directory(error))
+            if (auto found = loadCase(entry.path())) {
+                found->name = group.filename().string() + "/" + found->name;
+                cases.push_back(std::move(*found));
+            }
+}
+
+}
+
 std::vector<Case> loadSuite(const std::filesystem::path& suite)
 {
     std::vector<Case> cases;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(suite, error))
-        if (entry.is_directory(error))
-            if (auto found = loadCase(entry.path()))
-                cases.push_back(std::move(*found));
+    for (const auto& entry : std::filesystem::directory_iterator(suite, error)) {
+        if (!entry.is_directory(error))
+            continue;
+        if (auto found = loadCase(entry.path()))
+            cases.push_back(std::move(*found));
+        else
+            loadGroup(entry.path(), cases);
+    }
     std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
     return cases;
 }

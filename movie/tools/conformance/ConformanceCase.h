@@ -24,7 +24,8 @@ struct Case {
     std::optional<std::pair<int, int>> viewport;
 };
 
-// Every folder of `suite` that holds a test.swf and an output.txt, sorted by name.
+// Every folder of `suite` that holds a test.swf and an output.txt, and those one level down in a
+// folder that holds none, sorted by name.
 std::vector<Case> loadSuite(const std::filesystem::path& suite);
 std::optional<Case> loadCase(const std::filesystem::path& folder);
 
