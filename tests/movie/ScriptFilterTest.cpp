@@ -84,6 +84,44 @@ TEST(ScriptFilterTest, FiltersAScriptReplacesShowWhenOnlyWhatChangedIsDrawn)
     EXPECT_EQ(differingPixels(kept, render(player, 100, 60)), 0);
 }
 
+TEST(ScriptFilterTest, ADuplicateTakesTheLookAScriptGaveItsOriginal)
+{
+    struct Case {
+        const char* property;
+        swf::Bytecode value;
+        const char* traced;
+    };
+    swf::Bytecode grid;
+    grid.push(10).push(10).push(5).push(5).push(4).get("flash").push("geom").op(swf::kActionGetMember);
+    grid.push("Rectangle").op(kActionNewMethod);
+    swf::Bytecode filters;
+    newFilter(filters.push(7), "DropShadowFilter", 1).push(1).op(kActionInitArray);
+    const Case cases[] = {
+        {"scale9Grid", grid, "(x=5, y=5, w=10, h=10)"},
+        {"filters", filters, "[object Object]"},
+        {"blendMode", swf::Bytecode().push("multiply"), "multiply"},
+        {"cacheAsBitmap", swf::Bytecode().pushBool(true), "true"},
+        {"opaqueBackground", swf::Bytecode().push(255), "255"},
+    };
+    swf::Bytecode code;
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+        code.get("box").push(c.property).append(c.value).op(swf::kActionSetMember);
+    code.push(1).push("copy").callMethod("box", "", "duplicateMovieClip", 2).op(swf::kActionPop);
+    for (const Case& c : cases) {
+        code.get("copy").push(c.property).op(swf::kActionGetMember).op(kActionTrace);
+        expected.emplace_back(c.traced);
+    }
+    swf::Movie movie = boxMovie(boxPlace());
+    swf::script(movie, code.op(swf::kActionStop)).showFrame();
+
+    Player player;
+    std::vector<std::string> lines;
+    player.setTraceHandler([&](std::string_view line) { lines.emplace_back(line); });
+    ASSERT_EQ(player.load(movie.finish()), LoadResult::Ok);
+    EXPECT_EQ(lines, expected);
+}
+
 // Sizes no picture needs and lists no script could fill are held to bounds, quietly.
 TEST(ScriptFilterTest, HostileFilterSettingsStayBounded)
 {
