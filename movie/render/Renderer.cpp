@@ -117,8 +117,10 @@ void Renderer::drawRoots(const Canvas& canvas, std::uint32_t background, std::sp
                          const Matrix& toDevice, bool stageAsLayer)
 {
     fillCanvas(canvas, stageAsLayer ? 0 : background);
+    // Every root has its place on the stage; scripts may move, recolour or hide it.
     for (const Root& root : roots)
-        draw(canvas, *root.movie, *root.playhead, toDevice, ColorTransform{});
+        if (const Instance* placed = root.playhead->stagePlacement(); placed && placed->visible)
+            draw(canvas, *root.movie, *root.playhead, toDevice * placed->matrix, placed->colorTransform);
     if (stageAsLayer)
         putOverBackground(canvas, background);
 }
