@@ -10,6 +10,7 @@ namespace movie::test {
 namespace {
 
 constexpr std::uint8_t kActionTrace = 0x26;
+constexpr std::uint8_t kActionInitObject = 0x43;
 constexpr std::uint8_t kActionNewMethod = 0x53;
 
 // A red 20 px square at (10, 20) on the main timeline; the second frame runs `script` on it.
@@ -74,6 +75,10 @@ TEST(RootPlacementTest, TheRootsPlaceCountsInWhatItsClipsReport)
     traceTransform("colorTransform");
     traceTransform("pixelBounds");
     code.get("_root").push("_x").op(swf::kActionGetMember).op(kActionTrace);
+    // A point of the root on the stage: localToGlobal({x: 5, y: 0}).x
+    code.push("point").push("x").push(5).push("y").push(0).push(2).op(kActionInitObject).op(swf::kActionSetVariable);
+    code.get("point").callMethod("_root", "", "localToGlobal", 1).op(swf::kActionPop);
+    code.get("point").push("x").op(swf::kActionGetMember).op(kActionTrace);
     Player player;
     std::vector<std::string> lines;
     player.setTraceHandler([&](std::string_view line) { lines.emplace_back(line); });
@@ -86,6 +91,7 @@ TEST(RootPlacementTest, TheRootsPlaceCountsInWhatItsClipsReport)
                          "greenOffset=0, blueOffset=255, alphaOffset=0)",
                          "(x=40, y=20, w=20, h=20)",
                          "30",
+                         "35",
                      }));
 }
 
