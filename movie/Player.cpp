@@ -179,7 +179,7 @@ void Player::gotoFrame(int frame)
     context_->workLeft = kWorkPerOperation;
     scripts_->beginFrame();
     main_->gotoFrame(*context_, frame, false);
-    buttons_.refresh(*context_, *main_, toDevice());
+    buttons_.refresh(*context_, *main_, mainToDevice());
     dirty_ = true;
     if (main_->playing() && !sound_.paused())
         restartStream();
@@ -269,7 +269,7 @@ bool Player::step()
     changed |= context_->drag.follow(*context_);
     followReplacedRoot();
     // Scripts may have moved, hidden or disabled what lies under the pointer.
-    changed |= buttons_.refresh(*context_, *main_, toDevice());
+    changed |= buttons_.refresh(*context_, *main_, mainToDevice());
     dirty_ = dirty_ || changed;
     playFrameSounds();
     followStream(previousFrame);
@@ -388,6 +388,12 @@ Matrix Player::toDevice() const
     return showAll(movie_->frameSize(), viewWidth_, viewHeight_);
 }
 
+Matrix Player::mainToDevice() const
+{
+    const Instance* placed = main_->stagePlacement();
+    return placed ? toDevice() * placed->matrix : toDevice();
+}
+
 template <typename Event>
 bool Player::mouseEvent(Event&& event, std::uint32_t clipEvent)
 {
@@ -403,7 +409,7 @@ bool Player::mouseEvent(Event&& event, std::uint32_t clipEvent)
         scripts_->broadcastMouse(*context_, clipHandlerName(clipEvent));
         runQueuedScripts(*context_);
     }
-    changed |= event(*context_, *main_, toDevice());
+    changed |= event(*context_, *main_, mainToDevice());
     scripts_->selection().showPending(*scripts_);
     playFrameSounds();
     dirty_ = dirty_ || changed;
@@ -422,9 +428,9 @@ bool Player::mouseMove(int x, int y)
     // Clips hear of every move the mouse reports; buttons only of one that went somewhere.
     const bool moved = !lastPointer_ || lastPointer_->x != point.x || lastPointer_->y != point.y;
     lastPointer_ = point;
-    if (Matrix fromDevice; main_ && toDevice().invert(fromDevice)) {
+    if (Matrix fromDevice; main_ && mainToDevice().invert(fromDevice)) {
         context_->pointer = fromDevice.apply({static_cast<double>(x), static_cast<double>(y)});
-        context_->stageToDevice = toDevice();
+        context_->stageToDevice = mainToDevice();
     }
     return mouseEvent([&](RunContext& context, Playhead& root, const Matrix& toDevice) {
         script::mouseMoved(*scripts_, moved);
@@ -468,7 +474,7 @@ bool Player::keyEvent(Event&& event)
     event(*scripts_, *context_, *main_);
     runQueuedScripts(*context_);
     scripts_->selection().showPending(*scripts_);
-    buttons_.refresh(*context_, *main_, toDevice());
+    buttons_.refresh(*context_, *main_, mainToDevice());
     playFrameSounds();
     // The scripts a key runs may change anything; the damage tracker redraws only what did.
     dirty_ = true;

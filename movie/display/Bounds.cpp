@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
 
 #include "movie/display/EditText.h"
@@ -61,14 +62,31 @@ std::optional<Rect> ownBounds(const Movie& movie, const Instance& instance)
 
 }
 
-Matrix clipToRoot(const Playhead& clip)
+namespace {
+
+// The clip's matrix to its root, and that root.
+std::pair<Matrix, std::shared_ptr<const Playhead>> pathToRoot(const Playhead& clip)
 {
     Matrix matrix;
     std::shared_ptr<const Playhead> at = clip.shared_from_this();
     for (auto parent = at->parent(); parent; at = parent, parent = parent->parent())
         if (const Instance* instance = parent->instanceOf(*at))
             matrix = instance->matrix * matrix;
-    return matrix;
+    return {matrix, at};
+}
+
+}
+
+Matrix clipToRoot(const Playhead& clip)
+{
+    return pathToRoot(clip).first;
+}
+
+Matrix clipToStage(const Playhead& clip)
+{
+    const auto [toRoot, root] = pathToRoot(clip);
+    const Instance* placed = root->stagePlacement();
+    return placed ? placed->matrix * toRoot : toRoot;
 }
 
 void Box::include(const Box& other)

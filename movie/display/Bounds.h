@@ -21,6 +21,8 @@ struct Box {
 
 // The matrix from the clip's own twips to the main timeline's.
 Matrix clipToRoot(const Playhead& clip);
+// The same on to the stage's twips, through where its root is placed there.
+Matrix clipToStage(const Playhead& clip);
 
 // The box around everything a timeline shows, in twips, with `toOuter` applied to its own
 // coordinates; nothing when it shows nothing.

@@ -186,7 +186,8 @@ inline constexpr std::size_t kMaxQueuedSounds = 256;
 class Playhead : public std::enable_shared_from_this<Playhead> {
 public:
     Playhead(const Timeline& timeline, int nesting, std::weak_ptr<Playhead> parent = {})
-        : timeline_(&timeline), nesting_(nesting), parent_(std::move(parent))
+        : timeline_(&timeline), nesting_(nesting), parent_(std::move(parent)),
+          stagePlacement_(nesting == 0 ? std::make_unique<Instance>() : nullptr)
     {
     }
     ~Playhead() { setMask(nullptr); }
@@ -211,6 +212,10 @@ public:
     std::string name() const;
     Instance* instanceAt(int depth);
     int nesting() const { return nesting_; }
+    // A root's own place on the stage (matrix, colours, filters...), which scripts set as they
+    // set a clip's; null for a clip, whose parent's display list holds its place.
+    Instance* stagePlacement() { return stagePlacement_.get(); }
+    const Instance* stagePlacement() const { return stagePlacement_.get(); }
     // The character this clip shows; 0 for the main timeline and empty clips.
     std::uint16_t characterId() const { return characterId_; }
     void setCharacterId(std::uint16_t id) { characterId_ = id; }
@@ -315,6 +320,7 @@ private:
     const Timeline* timeline_;
     int nesting_;
     std::weak_ptr<Playhead> parent_;
+    std::unique_ptr<Instance> stagePlacement_;
     int current_ = -1;
     bool playing_ = true;
     std::map<int, Instance> displayList_;

@@ -125,7 +125,9 @@ void DamageTracker::collect(const Movie& movie, const Playhead& root, const Matr
     height_ = height;
     current_.clear();
     overflow_ = false;
-    walk(movie, root, Walk{toDevice, ColorTransform{}, 14695981039346656037ull, 0, 0});
+    // The root's own place on the stage, as the renderer draws it.
+    if (const Instance* placed = root.stagePlacement(); placed && placed->visible)
+        walk(movie, root, Walk{toDevice * placed->matrix, placed->colorTransform, 14695981039346656037ull, 0, 0});
 }
 
 void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Walk& at)

@@ -108,6 +108,7 @@ void Renderer::drawStage(const Canvas& canvas, std::uint32_t background, std::sp
                          const Matrix& toDevice)
 {
     stageErased_ = false;
+    stagePixelsPerTwip_ = std::hypot(toDevice.a, toDevice.b);
     drawRoots(canvas, background, roots, toDevice, stageAsLayer_);
     // Found out only now: drawn again, this time (and from now on) as a layer.
     if (stageErased_ && !stageAsLayer_)
@@ -120,8 +121,10 @@ void Renderer::drawRoots(const Canvas& canvas, std::uint32_t background, std::sp
                          const Matrix& toDevice, bool stageAsLayer)
 {
     fillCanvas(canvas, stageAsLayer ? 0 : background);
+    // Every root has its place on the stage; scripts may move, recolour or hide it.
     for (const Root& root : roots)
-        draw(canvas, *root.movie, *root.playhead, toDevice, ColorTransform{});
+        if (const Instance* placed = root.playhead->stagePlacement(); placed && placed->visible)
+            draw(canvas, *root.movie, *root.playhead, toDevice * placed->matrix, placed->colorTransform);
     if (stageAsLayer)
         putOverBackground(canvas, background);
 }
@@ -194,7 +197,7 @@ void Renderer::drawContent(const Canvas& canvas, const Movie& movie, const Insta
     if (instance.sprite) {
         const auto& loaded = instance.sprite->loadedMovie();
         const Movie& shown = loaded ? *loaded : movie;
-        if (!drawThroughGrid(canvas, shown, *instance.sprite, instance.matrix, toDevice, colors))
+        if (!drawThroughGrid(canvas, shown, *instance.sprite, toDevice, colors))
             drawClip(canvas, shown, *instance.sprite, toDevice, colors);
     } else if (instance.field) {
         text_.drawField(shapes_, canvas, movie, *instance.field, toDevice, colors);
@@ -311,13 +314,17 @@ void Renderer::composite(const Canvas& canvas, const Layer& layer, BlendMode mod
     }
 }
 
-bool Renderer::drawThroughGrid(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& own,
-                               const Matrix& toDevice, const ColorTransform& colors)
+bool Renderer::drawThroughGrid(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& toDevice,
+                               const ColorTransform& colors)
 {
     const auto& grid = clip.scalingGrid();
-    const double scaleX = std::hypot(own.a, own.b);
-    const double scaleY = std::hypot(own.c, own.d);
-    if (!grid || (scaleX == 1 && scaleY == 1) || masks_.size() >= kMaxMasks)
+    if (!grid || masks_.size() >= kMaxMasks)
+        return false;
+    // Scaled by itself or by the clips it lies in alike; the window's zoom scales the whole stage.
+    const double scaleX = std::hypot(toDevice.a, toDevice.b) / stagePixelsPerTwip_;
+    const double scaleY = std::hypot(toDevice.c, toDevice.d) / stagePixelsPerTwip_;
+    constexpr double kUnscaled = 1e-9;
+    if (std::abs(scaleX - 1) < kUnscaled && std::abs(scaleY - 1) < kUnscaled)
         return false;
     const auto content = contentBounds(movie, clip, Matrix{});
     const auto pieces = content ? scalingGridPieces(*content, *grid, scaleX, scaleY) : std::vector<GridPiece>();

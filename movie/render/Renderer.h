@@ -67,10 +67,10 @@ private:
                     const PixelRect& area);
     void finishLayer(Layer& layer, const Instance& instance, const ColorTransform& colors, FilterScale scale);
     void composite(const Canvas& canvas, const Layer& layer, BlendMode mode);
-    // A sprite with a scaling grid whose parent scales it, part by part; false when it is
-    // drawn as usual instead.
-    bool drawThroughGrid(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& own,
-                         const Matrix& toDevice, const ColorTransform& colors);
+    // A sprite with a scaling grid that is scaled on the stage, part by part; false when it
+    // is drawn as usual instead.
+    bool drawThroughGrid(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& toDevice,
+                         const ColorTransform& colors);
     // A sprite, under the clip that masks it when a script gave it one.
     void drawClip(const Canvas& canvas, const Movie& movie, const Playhead& clip, const Matrix& toDevice,
                   const ColorTransform& colors);
@@ -90,6 +90,8 @@ private:
     // The main timeline's place on the canvas: clips that mask others are placed from it.
     Matrix rootToDevice_;
     BitmapCache cache_;
+    // Device pixels per twip of the stage; drawn outside a stage, a twip is a twentieth of a pixel.
+    double stagePixelsPerTwip_ = 1.0 / 20;
     // Pixels of layers composited already, for the next ones.
     std::vector<std::vector<std::uint32_t>> spareLayers_;
     // How many layers are being drawn into, one inside the other.

@@ -76,7 +76,7 @@ Value movePoint(Call& call, bool toGlobal)
     const Value y = machine.get(point, machine.atom("y"));
     if (!x.isNumber() || !y.isNumber())
         return {};
-    Matrix matrix = clipToRoot(*clip);
+    Matrix matrix = clipToStage(*clip);
     if (!toGlobal && !Matrix(matrix).invert(matrix))
         return {};
     const Point moved = matrix.apply({x.number() * kTwips, y.number() * kTwips});
@@ -97,7 +97,7 @@ Value globalToLocal(Call& call)
 
 std::optional<Box> boxOnStage(MovieHost& host, const Playhead& clip)
 {
-    return contentBounds(host.movie(), clip, clipToRoot(clip));
+    return contentBounds(host.movie(), clip, clipToStage(clip));
 }
 
 // hitTest(x, y[, shapeFlag]) with a point of the stage, or hitTest(clip) by the boxes.
@@ -116,7 +116,7 @@ Value hitTest(Call& call)
     }
     const Point point{call.machine.toNumber(call.arg(0)) * kTwips, call.machine.toNumber(call.arg(1)) * kTwips};
     if (call.machine.toBoolean(call.arg(2)))
-        return timelineContains(host.movie(), *clip, clipToRoot(*clip), point);
+        return timelineContains(host.movie(), *clip, clipToStage(*clip), point);
     return box && point.x >= box->xMin && point.x <= box->xMax && point.y >= box->yMin && point.y <= box->yMax;
 }
 

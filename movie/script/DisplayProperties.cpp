@@ -33,7 +33,12 @@ double degrees(double radians)
 Instance* ownInstance(Playhead& clip)
 {
     const auto parent = clip.parent();
-    return parent ? parent->instanceOf(clip) : nullptr;
+    return parent ? parent->instanceOf(clip) : clip.stagePlacement();
+}
+
+Instance* focusRectHolder(Playhead& clip)
+{
+    return clip.parent() ? ownInstance(clip) : nullptr;
 }
 
 namespace {
@@ -205,7 +210,7 @@ Value getDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty proper
     }
     case DisplayProperty::Url: return machine.string(host.urlOf(clip));
     case DisplayProperty::HighQuality: return 1;
-    case DisplayProperty::FocusRect: return focusRectOf(host, instance);
+    case DisplayProperty::FocusRect: return focusRectOf(host, focusRectHolder(clip));
     case DisplayProperty::SoundBufTime: return 5;
     case DisplayProperty::Quality: return machine.string("HIGH");
     case DisplayProperty::XMouse:
@@ -220,8 +225,8 @@ void setDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty propert
     Instance* instance = ownInstance(clip);
     if (property == DisplayProperty::FocusRect) {
         // A clip gone from its parent has no setting of its own left to change.
-        if (instance || !clip.parent())
-            setFocusRectOf(host, instance, value);
+        if (instance)
+            setFocusRectOf(host, focusRectHolder(clip), value);
         return;
     }
     if (!instance)

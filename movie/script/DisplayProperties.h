@@ -71,8 +71,11 @@ struct Decomposed {
 };
 
 Value getDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty property);
-// Where the clip's parent placed it (its matrix and colours); null for the root.
+// Where the clip is placed (its matrix and colours): its parent's entry for it, or a root's own
+// place on the stage; null for a clip gone from its parent.
 Instance* ownInstance(Playhead& clip);
+// What holds the clip's own _focusrect: its parent's entry; null for a root, which has the movie's.
+Instance* focusRectHolder(Playhead& clip);
 // _focusrect of what `instance` placed (a clip, button or text field; null for the root). Up
 // to version 5 every one reads and sets the movie's own; later each has its own, unset
 // (null) until a script gives it one, which null and undefined take away again.

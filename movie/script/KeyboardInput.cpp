@@ -40,7 +40,7 @@ void pressFocus(MovieHost& host, RunContext& context)
     if (!focus || !host.selection().keysReachFocus() || focusedField(host) || !canTakeFocus(host, focus))
         return;
     const auto clip = host.clipOf(focus);
-    if (!focusRectShown(host, clip ? ownInstance(*clip) : nullptr))
+    if (!focusRectShown(host, clip ? focusRectHolder(*clip) : nullptr))
         return;
     if (clip)
         runButtonCondition(context, *clip, kOverUpToOverDown);

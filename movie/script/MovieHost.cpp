@@ -23,6 +23,41 @@
 
 namespace movie::script {
 
+namespace {
+
+// Where and how a clip is drawn, which a duplicate takes from its original.
+struct ClipLook {
+    Matrix matrix;
+    ColorTransform colors;
+    bool visible = true;
+    BlendMode blendMode = BlendMode::Normal;
+    std::vector<Filter> filters;
+    bool cacheAsBitmap = false;
+    std::optional<std::uint32_t> opaqueBackground;
+    std::optional<Rect> scalingGrid;
+
+    static ClipLook of(const Instance& instance, const Playhead& clip)
+    {
+        return {instance.matrix,        instance.colorTransform, instance.visible,
+                instance.blendMode,     instance.filters,        instance.cacheAsBitmap,
+                instance.opaqueBackground, clip.scalingGrid()};
+    }
+
+    void applyTo(Instance& instance, Playhead& clip) const
+    {
+        instance.matrix = matrix;
+        instance.colorTransform = colors;
+        instance.visible = visible;
+        instance.blendMode = blendMode;
+        instance.filters = filters;
+        instance.cacheAsBitmap = cacheAsBitmap;
+        instance.opaqueBackground = opaqueBackground;
+        clip.setScalingGrid(scalingGrid);
+    }
+};
+
+}
+
 MovieHost::MovieHost(RunContext& context, std::shared_ptr<Playhead> root)
     : context_(context), root_(root), machine_(*this, context.movie.version())
 {
@@ -235,18 +270,14 @@ ClipObject* MovieHost::duplicateClip(Playhead& clip, const std::string& name, in
         return nullptr;
     // Read before placing: the copy may take the original's place in the list.
     const std::uint16_t characterId = original->characterId;
-    const Matrix matrix = original->matrix;
-    const ColorTransform colors = original->colorTransform;
-    const bool visible = original->visible;
+    const ClipLook look = ClipLook::of(*original, clip);
     const std::optional<Drawing> drawing = clip.drawing() ? std::optional<Drawing>(*clip.drawing()) : std::nullopt;
     // The copy has the original's onClipEvent handlers too.
     const auto made = parent->placeClip(context_, depth, characterId, clip.timeline(), name, clip.clipActions());
     Instance* placed = made ? parent->instanceOf(*made) : nullptr;
     if (!placed)
         return nullptr;
-    placed->matrix = matrix;
-    placed->colorTransform = colors;
-    placed->visible = visible;
+    look.applyTo(*placed, *made);
     placed->scripted = true;
     if (drawing)
         made->ownDrawing() = *drawing;

@@ -50,11 +50,14 @@ ColorTransform toColors(const std::array<double, 8>& values)
             sixteenBits(values[6]),       sixteenBits(values[7])};
 }
 
+// A Transform of no clip is no object: `new` gives undefined.
 Value construct(Call& call)
 {
     Object* self = call.self.asObject();
     if (self && self != call.machine.realm().global && hostOf(call).clipOf(call.arg(0)))
         self->primitive = call.arg(0);
+    else if (call.constructing)
+        call.refused = true;
     return {};
 }
 
@@ -109,7 +112,24 @@ Value setColorTransform(Call& call)
 Value concatenatedMatrix(Call& call)
 {
     const auto clip = clipOf(call, call.self);
-    return clip ? newMatrix(call.machine, clipToRoot(*clip)) : Value();
+    return clip ? newMatrix(call.machine, clipToStage(*clip)) : Value();
+}
+
+// Composed as the platform composes its stored fields: products in 1/256 steps rounded down,
+// each field kept to 16 bits.
+ColorTransform composedFields(const ColorTransform& outer, const ColorTransform& inner)
+{
+    const auto wrap = [](std::int64_t value) {
+        return static_cast<std::int32_t>(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
+    };
+    const auto mul = [&](std::int32_t o, std::int32_t i) { return wrap((std::int64_t{o} * i) >> 8); };
+    const auto add = [&](std::int32_t oMul, std::int32_t iAdd, std::int32_t oAdd) {
+        return wrap(((std::int64_t{oMul} * iAdd) >> 8) + oAdd);
+    };
+    return {mul(outer.mulR, inner.mulR),           mul(outer.mulG, inner.mulG),
+            mul(outer.mulB, inner.mulB),           mul(outer.mulA, inner.mulA),
+            add(outer.mulR, inner.addR, outer.addR), add(outer.mulG, inner.addG, outer.addG),
+            add(outer.mulB, inner.addB, outer.addB), add(outer.mulA, inner.addA, outer.addA)};
 }
 
 Value concatenatedColorTransform(Call& call)
@@ -120,17 +140,17 @@ Value concatenatedColorTransform(Call& call)
     ColorTransform colors;
     for (int depth = 0; clip && depth <= kMaxNesting; ++depth, clip = clip->parent())
         if (const Instance* instance = ownInstance(*clip))
-            colors = instance->colorTransform * colors;
+            colors = composedFields(instance->colorTransform, colors);
     return newColorTransform(call.machine, colors);
 }
 
-// The box around what the clip shows, in the main timeline's pixels.
+// The box around what the clip shows, in the stage's pixels.
 Value pixelBounds(Call& call)
 {
     const auto clip = clipOf(call, call.self);
     if (!clip)
         return {};
-    const auto box = contentBounds(hostOf(call).movie(), *clip, clipToRoot(*clip));
+    const auto box = contentBounds(hostOf(call).movie(), *clip, clipToStage(*clip));
     const Box area = box ? *box : Box{};
     const Value args[] = {area.xMin / kTwips, area.yMin / kTwips, (area.xMax - area.xMin) / kTwips,
                           (area.yMax - area.yMin) / kTwips};

@@ -64,7 +64,7 @@ protected:
 
 TEST_F(PointerTest, ClipsWithHandlersActAsButtons)
 {
-    enum class Setup { Plain, LeftDisabled, BothMenus, NoHandCursor, HiddenRightIsLeftsHitArea };
+    enum class Setup { Plain, LeftDisabled, BothMenus, NoHandCursor, HiddenRightIsLeftsHitArea, RootMoved };
     struct Case {
         const char* name;
         Setup setup;
@@ -93,6 +93,7 @@ TEST_F(PointerTest, ClipsWithHandlersActAsButtons)
          {{55, 15}, {15, 15}},
          "left.RollOver left.Press left.DragOut left.ReleaseOutside ",
          true},
+        {"the root moved by a script", Setup::RootMoved, {{55, 15}}, "left.RollOver left.Press left.Release ", true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -107,6 +108,8 @@ TEST_F(PointerTest, ClipsWithHandlersActAsButtons)
             machine().set(named("right"), "_visible", false);
             machine().set(named("left"), "hitArea", named("right"));
         }
+        if (test.setup == Setup::RootMoved)
+            machine().set(machine().get(named("left"), "_parent").asObject(), "_x", 40);
         for (const char* name : {"left", "right"})
             machine().set(named(name), "trackAsMenu", test.setup == Setup::BothMenus);
         player.mouseMove(test.path.front().first, test.path.front().second);

@@ -126,5 +126,48 @@ TEST(ScalingGridTest, AClipWithAGridKeepsItsCornersUntilAScriptTakesTheGridAway)
     EXPECT_EQ(lines, (std::vector<std::string>{"(x=10, y=10, w=20, h=20)", "undefined"}));
 }
 
+// The square of gridMovie() with its grid, in a clip "outer" at (10, 10); `inner` places the
+// square in it, `outer` places it on the stage.
+swf::Bytes nestedGridMovie(const swf::Matrix& inner, const swf::Matrix& outer)
+{
+    swf::Movie movie(160, 60);
+    movie.background(kWhite);
+    movie.defineShape(1, swf::ShapeBuilder::filledRectangle(0, 0, px(40), px(40), kBlue));
+    movie.defineShape(3, swf::ShapeBuilder::filledRectangle(0, 0, px(10), px(10), kRed));
+    swf::Timeline square;
+    square.placeObject(1, 1).placeObject(2, 3).showFrame();
+    movie.defineSprite(2, square);
+    swf::BitWriter grid;
+    grid.u16(2);
+    grid.rect(px(10), px(30), px(10), px(30));
+    movie.tag(kDefineScalingGrid, grid.take());
+    swf::Timeline holder;
+    holder.placeObject(1, 2, inner).showFrame();
+    movie.defineSprite(4, holder);
+    movie.placeObject(1, 4, outer).showFrame();
+    return movie.finish();
+}
+
+TEST(ScalingGridTest, CornersKeepTheirSizeWhenTheParentScalesTheClip)
+{
+    struct Case {
+        const char* name;
+        swf::Matrix inner;
+        swf::Matrix outer;
+    };
+    const Case cases[] = {
+        {"scaled itself", swf::Matrix::scale(3, 1), swf::Matrix::translate(px(10), px(10))},
+        {"scaled by its parent", {}, swf::Matrix::scale(3, 1, px(10), px(10))},
+        {"scaled by both", swf::Matrix::scale(1.5, 1), swf::Matrix::scale(2, 1, px(10), px(10))},
+    };
+    const Image expected = renderMovie(nestedGridMovie(cases[0].inner, cases[0].outer), 160, 60);
+    EXPECT_TRUE(near(expected.at(18, 15), kRed)) << expected.at(18, 15);
+    EXPECT_TRUE(near(expected.at(22, 15), kBlue)) << expected.at(22, 15);
+    EXPECT_TRUE(near(expected.at(125, 45), kBlue)) << expected.at(125, 45);
+    EXPECT_TRUE(near(expected.at(135, 45), kWhite)) << expected.at(135, 45);
+    for (const Case& c : cases)
+        EXPECT_EQ(differingPixels(renderMovie(nestedGridMovie(c.inner, c.outer), 160, 60), expected), 0) << c.name;
+}
+
 }
 }

@@ -84,6 +84,67 @@ TEST(ScriptFilterTest, FiltersAScriptReplacesShowWhenOnlyWhatChangedIsDrawn)
     EXPECT_EQ(differingPixels(kept, render(player, 100, 60)), 0);
 }
 
+// A property of how a clip is drawn, a value a script gives it and how that value traces.
+struct LookCase {
+    const char* property;
+    swf::Bytecode value;
+    const char* traced;
+};
+
+std::vector<LookCase> lookCases()
+{
+    swf::Bytecode grid;
+    grid.push(10).push(10).push(5).push(5).push(4).get("flash").push("geom").op(swf::kActionGetMember);
+    grid.push("Rectangle").op(kActionNewMethod);
+    swf::Bytecode filters;
+    newFilter(filters.push(7), "DropShadowFilter", 1).push(1).op(kActionInitArray);
+    return {
+        {"scale9Grid", grid, "(x=5, y=5, w=10, h=10)"},
+        {"filters", filters, "[object Object]"},
+        {"blendMode", swf::Bytecode().push("multiply"), "multiply"},
+        {"cacheAsBitmap", swf::Bytecode().pushBool(true), "true"},
+        {"opaqueBackground", swf::Bytecode().push(255), "255"},
+    };
+}
+
+// Sets every look on the clip `setOn` names, runs `between`, then traces each from `readFrom`.
+std::vector<std::string> looksTraced(const std::string& setOn, const swf::Bytecode& between, const std::string& readFrom)
+{
+    swf::Bytecode code;
+    for (const LookCase& c : lookCases())
+        code.get(setOn).push(c.property).append(c.value).op(swf::kActionSetMember);
+    code.append(between);
+    for (const LookCase& c : lookCases())
+        code.get(readFrom).push(c.property).op(swf::kActionGetMember).op(kActionTrace);
+    swf::Movie movie = boxMovie(boxPlace());
+    swf::script(movie, code.op(swf::kActionStop)).showFrame();
+    Player player;
+    std::vector<std::string> lines;
+    player.setTraceHandler([&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(player.load(movie.finish()), LoadResult::Ok);
+    return lines;
+}
+
+std::vector<std::string> lookTraces()
+{
+    std::vector<std::string> traced;
+    for (const LookCase& c : lookCases())
+        traced.emplace_back(c.traced);
+    return traced;
+}
+
+TEST(ScriptFilterTest, ADuplicateTakesTheLookAScriptGaveItsOriginal)
+{
+    swf::Bytecode duplicate;
+    duplicate.push(1).push("copy").callMethod("box", "", "duplicateMovieClip", 2).op(swf::kActionPop);
+    EXPECT_EQ(looksTraced("box", duplicate, "copy"), lookTraces());
+}
+
+TEST(ScriptFilterTest, TheRootTakesALookAsAnyClipDoes)
+{
+    EXPECT_EQ(looksTraced("_root", {}, "_root"), lookTraces());
+}
+
 // Sizes no picture needs and lists no script could fill are held to bounds, quietly.
 TEST(ScriptFilterTest, HostileFilterSettingsStayBounded)
 {
