@@ -67,22 +67,27 @@ TEST(ScalingGridTest, UnusableGridsAndScalesDrawAsUsual)
     EXPECT_TRUE(scalingGridPieces(Box{}, Rect{40, 60, 20, 80}, 2, 2).empty());
 }
 
-// A blue 40 px square with a red 10 px top-left corner, in a clip "box" whose grid lies
-// 10 px inside its edges, placed three times as wide and twice as high at (10, 10). The
-// first frame shows the grid; the second takes it away by script.
-swf::Bytes gridMovie()
+// Sprite 2: a blue 40 px square with a red 10 px top-left corner, its grid 10 px inside its edges.
+void defineGridSquare(swf::Movie& movie)
 {
-    swf::Movie movie(160, 100);
-    movie.background(kWhite);
     movie.defineShape(1, swf::ShapeBuilder::filledRectangle(0, 0, px(40), px(40), kBlue));
     movie.defineShape(3, swf::ShapeBuilder::filledRectangle(0, 0, px(10), px(10), kRed));
-    swf::Timeline sprite;
-    sprite.placeObject(1, 1).placeObject(2, 3).showFrame();
-    movie.defineSprite(2, sprite);
+    swf::Timeline square;
+    square.placeObject(1, 1).placeObject(2, 3).showFrame();
+    movie.defineSprite(2, square);
     swf::BitWriter grid;
     grid.u16(2);
     grid.rect(px(10), px(30), px(10), px(30));
     movie.tag(kDefineScalingGrid, grid.take());
+}
+
+// The grid square in a clip "box", placed three times as wide and twice as high at (10, 10).
+// The first frame shows the grid; the second takes it away by script.
+swf::Bytes gridMovie()
+{
+    swf::Movie movie(160, 100);
+    movie.background(kWhite);
+    defineGridSquare(movie);
     swf::Place place;
     place.character = 2;
     place.name = "box";
@@ -132,15 +137,7 @@ swf::Bytes nestedGridMovie(const swf::Matrix& inner, const swf::Matrix& outer)
 {
     swf::Movie movie(160, 60);
     movie.background(kWhite);
-    movie.defineShape(1, swf::ShapeBuilder::filledRectangle(0, 0, px(40), px(40), kBlue));
-    movie.defineShape(3, swf::ShapeBuilder::filledRectangle(0, 0, px(10), px(10), kRed));
-    swf::Timeline square;
-    square.placeObject(1, 1).placeObject(2, 3).showFrame();
-    movie.defineSprite(2, square);
-    swf::BitWriter grid;
-    grid.u16(2);
-    grid.rect(px(10), px(30), px(10), px(30));
-    movie.tag(kDefineScalingGrid, grid.take());
+    defineGridSquare(movie);
     swf::Timeline holder;
     holder.placeObject(1, 2, inner).showFrame();
     movie.defineSprite(4, holder);
