@@ -39,6 +39,8 @@ constexpr double kQuietRms = 30;
 constexpr double kHeardStretchMs = 1000;
 constexpr double kQuietStretchMs = 10;
 constexpr double kPauseLimitMs = 250;
+// The longest break in a sound that plays on.
+constexpr double kBreakLimitMs = 250;
 
 // The tone movie: one tone a frame, from a cycle of 32, for 60 seconds.
 constexpr int kToneFps = 12;
@@ -474,6 +476,11 @@ TEST_F(SoundThroughTheDevice, AToneAFrameStaysWithItsFramesForAMinute)
     // 23 ms: tones 100 Hz apart stay apart, and a frame lasts more than three such stretches.
     const ToneDetector detector(frequencies, Recording::kRate, 1024, kHeardRms);
 
+    // The declaration came up over the playing movie and went: the tone went on throughout,
+    // however long the window's thread was held meanwhile.
+    const double declarationBreak = LongestSilence(sound, opening.ShownMs() + 300, at.start);
+    EXPECT_LE(declarationBreak, kBreakLimitMs) << "the declaration took " << at.start - opening.ShownMs() << " ms";
+
     // The pause: silent at once, and on play the sound goes on from the frame it stopped on.
     const double pauseLatency = SilentAfter(sound, at.pause, at.resume - 100);
     EXPECT_LE(pauseLatency, kPauseLimitMs);
@@ -526,10 +533,10 @@ TEST_F(SoundThroughTheDevice, AToneAFrameStaysWithItsFramesForAMinute)
     std::printf("A/V: %zu samples, %zu heard, at most %d frame(s) apart once the server's part is out; sound minus picture over %zu frame "
                 "changes: largest %+.0f ms, mean %+.0f ms in the first tenth and %+.0f ms in the last; pause "
                 "silent after %.0f ms, heard again %.0f ms after play, %d frame(s) on; the server held %.0f..%.0f ms, "
-                "without it the largest is %+.0f ms and the mean %+.0f ms\n",
+                "without it the largest is %+.0f ms and the mean %+.0f ms; longest break while the declaration opened %.0f ms\n",
                 ahead.size(), heard, worst, offsets.size(), *largest, Mean(std::span(offsets).first(tenth)),
                 Mean(std::span(offsets).last(tenth)), pauseLatency, resumeLatency, jump, heldLeast->heldMs,
-                heldMost->heldMs, *ownLargest, Mean(ownOffsets));
+                heldMost->heldMs, *ownLargest, Mean(ownOffsets), declarationBreak);
 }
 
 }
