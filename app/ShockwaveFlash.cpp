@@ -12,7 +12,7 @@
 #include "movie/script/TargetPath.h"
 
 namespace {
-static_assert(CWaveOutput::kRate == movie::kOutputRate, "the device plays what the mixer makes");
+static_assert(CAudioOutput::kRate == movie::kOutputRate, "the device plays what the mixer makes");
 
 int64_t NowMs()
 {

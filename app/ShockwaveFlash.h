@@ -9,8 +9,8 @@
 
 #include "framework/Gdi.h"
 #include "framework/Wnd.h"
+#include "app/AudioOutput.h"
 #include "app/SoundFeeder.h"
-#include "app/WaveOutput.h"
 #include "movie/format/Container.h"
 
 namespace movie {
@@ -113,7 +113,7 @@ private:
     std::mutex m_engineLock;
     std::unique_ptr<movie::Player> m_player;
     // Closed when there is no sound device: the movie then follows the wall clock, silently.
-    CWaveOutput m_audio;
+    CAudioOutput m_audio;
     // Runs while the output is open; it goes before the output and the player do.
     std::optional<CSoundFeeder> m_feeder;
     CDibSection m_frame;
