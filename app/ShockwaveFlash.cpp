@@ -203,7 +203,7 @@ void CShockwaveFlash::SetSoundMuted(bool muted)
     m_audio.SetMuted(muted);
 }
 
-// The sound thread keeps the device fed; the frames follow what it has played.
+// The sound thread keeps the device fed; the frames follow what the device says was heard.
 bool CShockwaveFlash::Advance()
 {
     const CEngine engine = Engine();
