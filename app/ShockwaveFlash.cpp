@@ -12,7 +12,7 @@
 #include "movie/script/TargetPath.h"
 
 namespace {
-static_assert(CWaveOutput::kRate == movie::kOutputRate, "the device plays what the mixer makes");
+static_assert(CAudioOutput::kRate == movie::kOutputRate, "the device plays what the mixer makes");
 
 int64_t NowMs()
 {
@@ -57,16 +57,28 @@ int CShockwaveFlash::OnCreate(CREATESTRUCTW&)
 void CShockwaveFlash::OnDestroy()
 {
     KillTimer(kTickTimer);
-    m_audio.Close();
+    StopSoundOutput();
 }
 
+// Called with the engine lock held.
 void CShockwaveFlash::StartSoundOutput()
 {
     // The old movie's queued sound goes at once; a missing device is simply no sound.
-    if (m_audio.IsOpen())
+    if (m_audio.IsOpen()) {
         m_audio.Reset();
-    else
-        m_audio.Open();
+        return;
+    }
+    if (m_audio.Open())
+        m_feeder.emplace(m_engineLock, [this] {
+            m_audio.Pump([this](int16_t* samples, size_t frames) { m_player->mixAudio(samples, frames); });
+        });
+}
+
+void CShockwaveFlash::StopSoundOutput()
+{
+    // Joined without the lock, which the thread takes to finish its round.
+    m_feeder.reset();
+    m_audio.Close();
 }
 
 void CShockwaveFlash::Repaint()
@@ -79,7 +91,7 @@ void CShockwaveFlash::SetBackgroundColor(long color)
 {
     if (!Usable())
         return;
-    m_player->setBackgroundColor(static_cast<int32_t>(color));
+    Engine()->setBackgroundColor(static_cast<int32_t>(color));
     Repaint();
 }
 
@@ -88,12 +100,14 @@ movie::LoadResult CShockwaveFlash::LoadMovie(long layer, const std::wstring& pat
     // Only the base layer exists in this control.
     if (!Usable() || layer != 0)
         return movie::LoadResult::ReadFailed;
-    const movie::LoadResult result = m_player->loadFile(std::filesystem::path(path));
-    if (result != movie::LoadResult::Ok && m_player->hasMovie())
+    // One step: the sound thread must not queue the new movie's sound before the old goes.
+    const CEngine engine = Engine();
+    const movie::LoadResult result = engine->loadFile(std::filesystem::path(path));
+    if (result != movie::LoadResult::Ok && engine->hasMovie())
         return result;
-    m_stoppedItselfOnLoad = m_player->hasMovie() && !m_player->isPlaying();
+    m_stoppedItselfOnLoad = engine->hasMovie() && !engine->isPlaying();
     StartSoundOutput();
-    m_player->tick(NowMs());
+    engine->tick(NowMs());
     Repaint();
     return result;
 }
@@ -107,32 +121,34 @@ void CShockwaveFlash::Play()
 {
     if (!Usable())
         return;
+    const CEngine engine = Engine();
     // The first frame already ran while loading; a movie that stopped there (a game waiting for
     // its start button) stays, as it would had the host's Play come before that frame.
     if (std::exchange(m_stoppedItselfOnLoad, false)) {
-        m_player->resumeSound();
-    } else if (!m_player->isPlaying()) {
+        engine->resumeSound();
+    } else if (!engine->isPlaying()) {
         // The device holds the silence of the pause: it goes, and the sound the pause dropped
         // is heard again from the start of the frame shown.
         m_audio.Reset();
-        m_player->play();
-        m_player->gotoFrame(m_player->currentFrame());
+        engine->play();
+        engine->gotoFrame(engine->currentFrame());
     }
-    m_player->tick(NowMs());
+    engine->tick(NowMs());
 }
 
 void CShockwaveFlash::StopPlay()
 {
     if (!Usable())
         return;
-    m_player->pause();
+    const CEngine engine = Engine();
+    engine->pause();
     // What the device holds would play on for a fifth of a second and more.
     m_audio.Reset();
 }
 
 bool CShockwaveFlash::IsPlaying()
 {
-    return Usable() && m_player->isPlaying();
+    return Usable() && Engine()->isPlaying();
 }
 
 void CShockwaveFlash::GotoFrame(long frame)
@@ -140,28 +156,28 @@ void CShockwaveFlash::GotoFrame(long frame)
     if (!Usable())
         return;
     m_stoppedItselfOnLoad = false;
-    m_player->gotoFrame(static_cast<int>(frame));
+    Engine()->gotoFrame(static_cast<int>(frame));
     Repaint();
 }
 
 long CShockwaveFlash::CurrentFrame()
 {
-    return Usable() ? m_player->currentFrame() : 0;
+    return Usable() ? Engine()->currentFrame() : 0;
 }
 
 long CShockwaveFlash::TotalFrames()
 {
-    return Usable() ? m_player->totalFrames() : 0;
+    return Usable() ? Engine()->totalFrames() : 0;
 }
 
 bool CShockwaveFlash::HasMovie()
 {
-    return Usable() && m_player->hasMovie();
+    return Usable() && Engine()->hasMovie();
 }
 
 double CShockwaveFlash::FrameRate()
 {
-    return HasMovie() ? m_player->frameRate() : 0;
+    return HasMovie() ? Engine()->frameRate() : 0;
 }
 
 void CShockwaveFlash::NotifyParent(WORD code)
@@ -183,17 +199,23 @@ void CShockwaveFlash::OnMovieCommand(std::string_view command, std::string_view 
 
 void CShockwaveFlash::SetSoundMuted(bool muted)
 {
+    const CEngine engine = Engine();
     m_audio.SetMuted(muted);
+}
+
+// The sound thread keeps the device fed; the frames follow what the device says was heard.
+bool CShockwaveFlash::Advance()
+{
+    const CEngine engine = Engine();
+    std::optional<int64_t> heard;
+    if (m_audio.IsOpen())
+        heard = engine->sound().mixedFrames() - m_audio.QueuedFrames();
+    return engine->tick(NowMs(), heard);
 }
 
 void CShockwaveFlash::OnTick()
 {
-    std::optional<int64_t> heard;
-    if (m_audio.IsOpen()) {
-        m_audio.Pump([this](int16_t* samples, size_t frames) { m_player->mixAudio(samples, frames); });
-        heard = m_player->sound().mixedFrames() - m_audio.QueuedFrames();
-    }
-    if (m_player->tick(NowMs(), heard))
+    if (Advance())
         UpdateFrame();
 }
 
@@ -206,7 +228,7 @@ void CShockwaveFlash::UpdateFrame()
         Repaint();
         return;
     }
-    const movie::PixelRect area = m_player->renderUpdate(static_cast<uint32_t*>(m_frame.Bits()), m_frame.Width(),
+    const movie::PixelRect area = Engine()->renderUpdate(static_cast<uint32_t*>(m_frame.Bits()), m_frame.Width(),
                                                          m_frame.Height(), m_frame.Pitch());
     if (area.empty())
         return;
@@ -220,7 +242,7 @@ void CShockwaveFlash::OnMouseMove(LPARAM lParam)
         TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, GetHwnd(), 0};
         m_trackingLeave = TrackMouseEvent(&track) != FALSE;
     }
-    if (m_player->mouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))
+    if (Engine()->mouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))
         UpdateFrame();
 }
 
@@ -228,7 +250,7 @@ void CShockwaveFlash::OnButtonDown()
 {
     // Captured, a press dragged out of the window still ends here.
     ::SetCapture(GetHwnd());
-    if (m_player->mouseDown())
+    if (Engine()->mouseDown())
         UpdateFrame();
 }
 
@@ -236,7 +258,7 @@ void CShockwaveFlash::OnButtonUp()
 {
     if (::GetCapture() == GetHwnd())
         ::ReleaseCapture();
-    if (m_player->mouseUp())
+    if (Engine()->mouseUp())
         UpdateFrame();
 }
 
@@ -259,13 +281,18 @@ std::optional<movie::EditKey> EditKeyOf(int code)
 
 }
 
+bool CShockwaveFlash::KeyChanges(bool down, int code)
+{
+    const CEngine engine = Engine();
+    bool changed = down ? engine->keyDown(code) : engine->keyUp(code);
+    if (const auto edit = EditKeyOf(code); down && edit)
+        changed |= engine->editText(*edit);
+    return changed;
+}
+
 void CShockwaveFlash::OnKey(bool down, WPARAM key)
 {
-    const int code = static_cast<int>(key & 0xFF);
-    bool changed = down ? m_player->keyDown(code) : m_player->keyUp(code);
-    if (const auto edit = EditKeyOf(code); down && edit)
-        changed |= m_player->editText(*edit);
-    if (changed)
+    if (KeyChanges(down, static_cast<int>(key & 0xFF)))
         UpdateFrame();
 }
 
@@ -287,14 +314,14 @@ void CShockwaveFlash::OnChar(WPARAM character)
         whole = 0x10000 + ((m_highSurrogate - 0xD800) << 10) + (unit - 0xDC00);
     }
     m_highSurrogate = 0;
-    if (m_player->character(whole))
+    if (Engine()->character(whole))
         UpdateFrame();
 }
 
 void CShockwaveFlash::OnKillFocus()
 {
     m_highSurrogate = 0;
-    if (m_player->keyboardLost())
+    if (Engine()->keyboardLost())
         UpdateFrame();
 }
 
@@ -310,14 +337,14 @@ void CShockwaveFlash::OnDoubleClick(LPARAM lParam)
 {
     OnPress(lParam);
     // Quick clicks on the movie's own buttons stay clicks; a double-click elsewhere is the child's request.
-    if (!m_player->cursorIsHand())
+    if (!Engine()->cursorIsHand())
         NotifyParent(kNotifyDoubleClick);
 }
 
 void CShockwaveFlash::OnMouseLeave()
 {
     m_trackingLeave = false;
-    if (m_player->mouseLeave())
+    if (Engine()->mouseLeave())
         UpdateFrame();
 }
 
@@ -325,10 +352,11 @@ bool CShockwaveFlash::OnSetCursor(WPARAM wParam, LPARAM lParam)
 {
     if (reinterpret_cast<HWND>(wParam) != GetHwnd() || LOWORD(lParam) != HTCLIENT)
         return false;
-    if (m_player->pointerHidden())
+    const CEngine engine = Engine();
+    if (engine->pointerHidden())
         ::SetCursor(nullptr);
     else
-        ::SetCursor(LoadCursorW(nullptr, m_player->cursorIsHand() ? IDC_HAND : IDC_ARROW));
+        ::SetCursor(LoadCursorW(nullptr, engine->cursorIsHand() ? IDC_HAND : IDC_ARROW));
     return true;
 }
 
@@ -345,7 +373,7 @@ void CShockwaveFlash::OnDraw(HDC dc)
         m_frameStale = true;
     }
     if (m_frameStale) {
-        m_player->renderUpdate(static_cast<uint32_t*>(m_frame.Bits()), width, height, m_frame.Pitch());
+        Engine()->renderUpdate(static_cast<uint32_t*>(m_frame.Bits()), width, height, m_frame.Pitch());
         m_frameStale = false;
     }
     CMemDC memory(dc);
@@ -365,7 +393,7 @@ LRESULT CShockwaveFlash::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return TRUE;
     case WM_SIZE:
-        m_player->setViewSize(LOWORD(lParam), HIWORD(lParam));
+        Engine()->setViewSize(LOWORD(lParam), HIWORD(lParam));
         Repaint();
         break;
     case WM_MOUSEMOVE:

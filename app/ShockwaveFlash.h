@@ -2,12 +2,15 @@
 #include <windows.h>
 
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/Gdi.h"
 #include "framework/Wnd.h"
-#include "app/WaveOutput.h"
+#include "app/AudioOutput.h"
+#include "app/SoundFeeder.h"
 #include "movie/format/Container.h"
 
 namespace movie {
@@ -66,11 +69,27 @@ protected:
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The player with the lock the sound thread mixes under, held while this lives: a temporary
+    // for one call, a named one to make several calls (and the output's) one step.
+    class CEngine {
+    public:
+        CEngine(std::mutex& lock, movie::Player& player) : m_guard(lock), m_player(player) {}
+        movie::Player* operator->() const { return &m_player; }
+
+    private:
+        std::scoped_lock<std::mutex> m_guard;
+        movie::Player& m_player;
+    };
+    CEngine Engine() { return CEngine(m_engineLock, *m_player); }
+
     bool Usable() const { return IsWindow(); }
     void OnTick();
+    // Steps the frames that are due; true when the picture changed.
+    bool Advance();
     void UpdateFrame();
     void Repaint();
     void StartSoundOutput();
+    void StopSoundOutput();
     // Mouse messages for the movie's buttons; each repaints when the player asks.
     void OnMouseMove(LPARAM lParam);
     void OnButtonDown();
@@ -79,6 +98,7 @@ private:
     bool OnSetCursor(WPARAM wParam, LPARAM lParam);
     // The keyboard, once a click gave the movie the focus; each repaints when the player asks.
     void OnKey(bool down, WPARAM key);
+    bool KeyChanges(bool down, int code);
     void OnChar(WPARAM character);
     void OnKillFocus();
     void OnPress(LPARAM lParam);
@@ -89,9 +109,13 @@ private:
 
     // Declared before the player, which draws with it until it goes.
     std::unique_ptr<GdiGlyphSource> m_glyphs;
+    // Guards the player and the output: the sound thread mixes and queues under it.
+    std::mutex m_engineLock;
     std::unique_ptr<movie::Player> m_player;
     // Closed when there is no sound device: the movie then follows the wall clock, silently.
-    CWaveOutput m_audio;
+    CAudioOutput m_audio;
+    // Runs while the output is open; it goes before the output and the player do.
+    std::optional<CSoundFeeder> m_feeder;
     CDibSection m_frame;
     bool m_frameStale = true;
     bool m_trackingLeave = false;

@@ -8,7 +8,7 @@
 #include "SwfWriter.h"
 #include "app/AcmMp3Decoder.h"
 #include "app/ShockwaveFlash.h"
-#include "app/WaveOutput.h"
+#include "app/AudioOutput.h"
 #include "movie/sound/Mp3Frames.h"
 #include "movie/sound/SoundDecoder.h"
 #include "support/ErrorBoxRecorder.h"
@@ -112,9 +112,9 @@ TEST(SoundMovieControl, PlaysOnWithoutASoundDeviceAndLeavesNothingOpen)
         control.Play();
         PumpMessagesFor(200);
         EXPECT_GT(control.CurrentFrame(), 40);
-        EXPECT_LE(CWaveOutput::LiveDevices(), 1);
+        EXPECT_LE(CAudioOutput::LiveDevices(), 1);
     }
-    EXPECT_EQ(CWaveOutput::LiveDevices(), 0);
+    EXPECT_EQ(CAudioOutput::LiveDevices(), 0);
     EXPECT_EQ(CAcmMp3Decoder::LiveStreams(), 0);
     EXPECT_TRUE(boxes.Texts().empty());
 }

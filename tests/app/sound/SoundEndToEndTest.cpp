@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <numbers>
 
 #include "HostShell.h"
@@ -39,6 +38,8 @@ constexpr double kQuietRms = 30;
 constexpr double kHeardStretchMs = 1000;
 constexpr double kQuietStretchMs = 10;
 constexpr double kPauseLimitMs = 250;
+// The longest break in a sound that plays on.
+constexpr double kBreakLimitMs = 250;
 
 // The tone movie: one tone a frame, from a cycle of 32, for 60 seconds.
 constexpr int kToneFps = 12;
@@ -48,13 +49,9 @@ constexpr double kFrameMs = 1000.0 / kToneFps;
 // How far the recording's clock may be off: its fragments are 10 ms, and the sound server hands
 // them on a little before the null sink's own latency has passed.
 constexpr double kClockMarginMs = 25;
-// How many frames the sound heard may be off the frame shown. The player aims for one, by the
-// sound Wine counts as played; but Wine counts it once its audio client took it, and what
-// the sound server then holds (it says how much: taken out below) and what Wine's own
-// buffers hold (it never says: 40 to 100 ms measured, more after a pause) come on top.
-// Hence one frame more; the figures printed give the real offsets.
-constexpr int kFramesApart = 2;
-constexpr double kServerQueryMs = 2000;
+// How many frames the sound heard may be off the frame shown: the player follows the device's
+// clock, which counts what the sound server holds too, but a sample may fall on a change of tone.
+constexpr int kFramesApart = 1;
 
 double ToneOf(int frame)
 {
@@ -217,23 +214,6 @@ protected:
         return text;
     }
 
-    // How much of the player's sound the server holds, buffered and in its sink, as pactl says.
-    std::optional<double> ServerHeldMs()
-    {
-        const auto result = m_shell.Run("pactl list sink-inputs");
-        if (!result)
-            return std::nullopt;
-        double total = 0;
-        int found = 0;
-        for (const char* field : {"Buffer Latency: ", "Sink Latency: "}) {
-            const size_t at = result->output.find(field);
-            if (at != std::string::npos) {
-                total += std::atof(result->output.c_str() + at + std::strlen(field)) / 1000;
-                ++found;
-            }
-        }
-        return found == 2 ? std::optional(total) : std::nullopt;
-    }
 
     Recording Finish(double untilMs)
     {
@@ -327,23 +307,6 @@ struct FrameSample {
     int frame = 0;
 };
 
-// What the sound server held of the player's sound at a moment, in milliseconds.
-struct ServerHeld {
-    double atMs = 0;
-    double heldMs = 0;
-};
-
-// The samples moved to when the sound server plays what Wine counted as played by then.
-std::vector<FrameSample> WhenTheServerPlays(std::vector<FrameSample> samples, const std::vector<ServerHeld>& held)
-{
-    for (FrameSample& sample : samples) {
-        const auto after = std::find_if(held.begin(), held.end(), [&](const ServerHeld& h) { return h.atMs > sample.ms; });
-        const ServerHeld& nearest = after == held.begin() ? *after : *(after - 1);
-        sample.ms += nearest.heldMs;
-    }
-    return samples;
-}
-
 // How many frames the sound heard at each sample is ahead of the frame shown (behind when
 // negative); nothing where no tone is heard. A tone names its frame within the cycle of tones.
 // The recording's clock is known to within kClockMarginMs, so of the sound heard at the sample
@@ -428,17 +391,12 @@ TEST_F(SoundThroughTheDevice, AToneAFrameStaysWithItsFramesForAMinute)
         double start = 0, pause = 0, resume = 0, end = 0;
     } at;
     std::vector<FrameSample> samples;
-    std::vector<ServerHeld> held;
     int pausedOn = -1;
     const auto sample = [&] {
         opening.Tick();
         if (at.start == 0 || at.end != 0)
             return;
         samples.push_back({NowMs(), static_cast<int>(player.GetFlashPlayer()->Control().CurrentFrame())});
-        if (held.empty() || NowMs() - held.back().atMs > kServerQueryMs) {
-            if (const auto ms = ServerHeldMs())
-                held.push_back({NowMs(), *ms});
-        }
         // Stopped short of the last frame, after which the movie would start again.
         if (samples.back().frame >= kToneFrames - 3 || NowMs() - at.start > 75000) {
             at.end = NowMs();
@@ -448,7 +406,9 @@ TEST_F(SoundThroughTheDevice, AToneAFrameStaysWithItsFramesForAMinute)
     Schedule schedule(
         [&] { return opening.Over(); },
         {
-            {0, [&] { at.start = NowMs(); }},
+            // The sound played on while the declaration held the window's thread; the frames
+            // catch up on the player's next tick, so the samples begin a frame later.
+            {kFrameMs, [&] { at.start = NowMs(); }},
             {20000,
              [&] {
                  at.pause = NowMs();
@@ -474,6 +434,11 @@ TEST_F(SoundThroughTheDevice, AToneAFrameStaysWithItsFramesForAMinute)
     // 23 ms: tones 100 Hz apart stay apart, and a frame lasts more than three such stretches.
     const ToneDetector detector(frequencies, Recording::kRate, 1024, kHeardRms);
 
+    // The declaration came up over the playing movie and went: the tone went on throughout,
+    // however long the window's thread was held meanwhile.
+    const double declarationBreak = LongestSilence(sound, opening.ShownMs() + 300, at.start);
+    EXPECT_LE(declarationBreak, kBreakLimitMs) << "the declaration took " << at.start - opening.ShownMs() << " ms";
+
     // The pause: silent at once, and on play the sound goes on from the frame it stopped on.
     const double pauseLatency = SilentAfter(sound, at.pause, at.resume - 100);
     EXPECT_LE(pauseLatency, kPauseLimitMs);
@@ -481,13 +446,11 @@ TEST_F(SoundThroughTheDevice, AToneAFrameStaysWithItsFramesForAMinute)
     const double resumeLatency = HeardAfter(sound, at.resume, at.resume + 1000);
     const auto firstAfter = ToneNear(sound, detector, at.resume + resumeLatency, 1);
     ASSERT_TRUE(lastBefore && firstAfter) << "no tone heard around the pause";
-    ASSERT_FALSE(held.empty()) << "the sound server never said what it holds";
-    // Heard last: the frame shown as the server took that sound; heard first: the frame paused on.
-    const double heldAtPause = WhenTheServerPlays({{at.pause, 0}}, held).front().ms - at.pause;
-    const auto shownAtHeard = std::find_if(samples.rbegin(), samples.rend(),
-                                           [&](const FrameSample& s) { return s.ms <= at.pause - heldAtPause; });
-    ASSERT_NE(shownAtHeard, samples.rend());
-    EXPECT_LE(std::abs(FramesAhead(*lastBefore, shownAtHeard->frame)), kFramesApart) << "the pause cut late";
+    // Heard last: the frame shown at the pause; heard first: the frame paused on.
+    const auto shownAtPause = std::find_if(samples.rbegin(), samples.rend(),
+                                           [&](const FrameSample& s) { return s.ms <= at.pause; });
+    ASSERT_NE(shownAtPause, samples.rend());
+    EXPECT_LE(std::abs(FramesAhead(*lastBefore, shownAtPause->frame)), kFramesApart) << "the pause cut late";
     EXPECT_LE(std::abs(FramesAhead(*firstAfter, pausedOn)), kFramesApart) << "paused on frame " << pausedOn;
     const int jump = FramesAhead(*firstAfter, static_cast<int>(*lastBefore));
 
@@ -497,8 +460,7 @@ TEST_F(SoundThroughTheDevice, AToneAFrameStaysWithItsFramesForAMinute)
     std::copy_if(samples.begin(), samples.end(), std::back_inserter(playing), [&](const FrameSample& s) {
         return s.ms < at.pause - kFrameMs || s.ms > at.resume + resumeLatency + kFrameMs;
     });
-    const std::vector<FrameSample> served = WhenTheServerPlays(playing, held);
-    const std::vector<std::optional<int>> ahead = HeardAhead(sound, served, detector);
+    const std::vector<std::optional<int>> ahead = HeardAhead(sound, playing, detector);
     int worst = 0;
     size_t heard = 0;
     for (size_t i = 0; i < ahead.size(); ++i) {
@@ -513,23 +475,16 @@ TEST_F(SoundThroughTheDevice, AToneAFrameStaysWithItsFramesForAMinute)
     EXPECT_GE(heard, ahead.size() * 3 / 4);
 
     const std::vector<double> offsets = SoundMinusPicture(sound, playing, detector);
-    const std::vector<double> ownOffsets = SoundMinusPicture(sound, served, detector);
     ASSERT_GE(offsets.size(), static_cast<size_t>(kToneFrames) * 9 / 10);
     const auto byMagnitude = [](double a, double b) { return std::abs(a) < std::abs(b); };
     const auto largest = std::max_element(offsets.begin(), offsets.end(), byMagnitude);
-    const auto ownLargest = std::max_element(ownOffsets.begin(), ownOffsets.end(), byMagnitude);
-    const auto heldMost = std::max_element(held.begin(), held.end(),
-                                           [](const ServerHeld& a, const ServerHeld& b) { return a.heldMs < b.heldMs; });
-    const auto heldLeast = std::min_element(held.begin(), held.end(),
-                                            [](const ServerHeld& a, const ServerHeld& b) { return a.heldMs < b.heldMs; });
     const size_t tenth = offsets.size() / 10;
-    std::printf("A/V: %zu samples, %zu heard, at most %d frame(s) apart once the server's part is out; sound minus picture over %zu frame "
-                "changes: largest %+.0f ms, mean %+.0f ms in the first tenth and %+.0f ms in the last; pause "
-                "silent after %.0f ms, heard again %.0f ms after play, %d frame(s) on; the server held %.0f..%.0f ms, "
-                "without it the largest is %+.0f ms and the mean %+.0f ms\n",
-                ahead.size(), heard, worst, offsets.size(), *largest, Mean(std::span(offsets).first(tenth)),
-                Mean(std::span(offsets).last(tenth)), pauseLatency, resumeLatency, jump, heldLeast->heldMs,
-                heldMost->heldMs, *ownLargest, Mean(ownOffsets));
+    std::printf("A/V: %zu samples, %zu heard, at most %d frame(s) apart; sound minus picture over %zu frame changes: "
+                "largest %+.0f ms, mean %+.0f ms, %+.0f ms in the first tenth and %+.0f ms in the last; pause silent "
+                "after %.0f ms, heard again %.0f ms after play, %d frame(s) on; longest break while the declaration "
+                "opened %.0f ms\n",
+                ahead.size(), heard, worst, offsets.size(), *largest, Mean(offsets), Mean(std::span(offsets).first(tenth)),
+                Mean(std::span(offsets).last(tenth)), pauseLatency, resumeLatency, jump, declarationBreak);
 }
 
 }
