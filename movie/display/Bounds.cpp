@@ -89,6 +89,12 @@ Matrix clipToStage(const Playhead& clip)
     return placed ? placed->matrix * toRoot : toRoot;
 }
 
+Matrix rootToStage(const Playhead& clip)
+{
+    const Instance* placed = pathToRoot(clip).second->stagePlacement();
+    return placed ? placed->matrix : Matrix{};
+}
+
 void Box::include(const Box& other)
 {
     xMin = std::min(xMin, other.xMin);

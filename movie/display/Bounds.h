@@ -23,6 +23,8 @@ struct Box {
 Matrix clipToRoot(const Playhead& clip);
 // The same on to the stage's twips, through where its root is placed there.
 Matrix clipToStage(const Playhead& clip);
+// Where the clip's root is placed on the stage.
+Matrix rootToStage(const Playhead& clip);
 
 // The box around everything a timeline shows, in twips, with `toOuter` applied to its own
 // coordinates; nothing when it shows nothing.

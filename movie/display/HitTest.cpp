@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 #include <vector>
 
+#include "movie/display/EditText.h"
 #include "movie/display/Playhead.h"
 #include "movie/format/Geometry.h"
 #include "movie/format/Movie.h"
@@ -96,29 +98,122 @@ bool layerContains(const ShapeLayer& layer, bool nonZero, const Matrix& toDevice
 
 }
 
-bool timelineContains(const Movie& movie, const Playhead& timeline, const Matrix& toOuter, Point point)
+namespace {
+
+bool shapeContainsBy(const Shape& shape, bool nonZero, const Matrix& toDevice, Point point)
 {
+    std::vector<Point> scratch;
+    for (const auto& layer : shape.layers)
+        if (layerContains(layer, nonZero, toDevice, point, scratch))
+            return true;
+    return false;
+}
+
+// Whether the point lies in the box around the corners of `box` taken through `toOuter`.
+bool turnedBoxContains(const Rect& box, const Matrix& toOuter, Point point)
+{
+    const Point corners[] = {
+        toOuter.apply({double(box.xMin), double(box.yMin)}),
+        toOuter.apply({double(box.xMax), double(box.yMin)}),
+        toOuter.apply({double(box.xMin), double(box.yMax)}),
+        toOuter.apply({double(box.xMax), double(box.yMax)}),
+    };
+    const auto [left, right] = std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+    const auto [top, bottom] = std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    return point.x >= left && point.x <= right && point.y >= top && point.y <= bottom;
+}
+
+// Static text is hit on its glyphs, filled as drawing fills them; turned or skewed, the
+// platform hits it anywhere in the upright box around its bounds.
+bool textContains(const Movie& movie, const TextDefinition& text, const Matrix& toOuter, Point point)
+{
+    const Matrix toText = toOuter * text.matrix;
+    if (toText.b != 0 || toText.c != 0)
+        return turnedBoxContains(text.bounds, toOuter, point);
+    for (const auto& run : text.runs) {
+        const auto* font = std::get_if<Font>(movie.character(run.fontId));
+        if (!font || run.height == 0)
+            continue;
+        const double scale = run.height / font->unitsPerEm();
+        double x = run.x;
+        for (const auto& entry : run.glyphs) {
+            const Shape* glyph = font->glyph(entry.index);
+            if (glyph && shapeContainsBy(*glyph, true, toText * Matrix{scale, 0, 0, scale, x, double(run.y)}, point))
+                return true;
+            x += entry.advance;
+        }
+    }
+    return false;
+}
+
+// A text field is hit anywhere in its box, text or not.
+bool boxContains(const Rect& box, const Matrix& toOuter, Point point)
+{
+    Matrix fromOuter;
+    if (!Matrix(toOuter).invert(fromOuter))
+        return false;
+    const Point p = fromOuter.apply(point);
+    return p.x >= box.xMin && p.x <= box.xMax && p.y >= box.yMin && p.y <= box.yMax;
+}
+
+bool characterContains(const Movie& movie, const Instance& instance, const Matrix& toInstance, Point point)
+{
+    if (instance.field)
+        return boxContains(instance.field->bounds, toInstance, point);
+    if (instance.bitmap)
+        return shapeContains(*instance.bitmap, toInstance, point);
+    const Character* character = movie.character(instance.characterId);
+    if (const auto* text = character ? std::get_if<TextDefinition>(character) : nullptr)
+        return textContains(movie, *text, toInstance, point);
+    if (const auto* field = character ? std::get_if<EditTextDefinition>(character) : nullptr)
+        return boxContains(field->bounds, toInstance, point);
+    const Shape* shape = movie.shape(instance.characterId, instance.ratio);
+    return shape && shapeContains(*shape, toInstance, point);
+}
+
+// What one placed object shows covers the point: its own look, ignoring whether it is
+// visible (a mask is hidden yet hits), and the shapes kept beneath it.
+bool instanceContains(const Movie& movie, const Instance& instance, const Matrix& toOuter, Point point, bool visibleOnly)
+{
+    for (const Underlay& under : instance.beneath) {
+        const Shape* shape = movie.shape(under.characterId, under.ratio);
+        if (shape && shapeContains(*shape, toOuter * under.matrix, point))
+            return true;
+    }
+    if (visibleOnly && !instance.visible)
+        return false;
+    const Matrix toInstance = toOuter * instance.matrix;
+    if (instance.sprite)
+        return timelineContains(movie, *instance.sprite, toInstance, point);
+    return characterContains(movie, instance, toInstance, point);
+}
+
+// A clip layer lets through the objects it covers only where its own shapes are.
+struct ClipLayer {
+    int clipDepth = 0;
+    bool open = false;
+};
+
+}
+
+bool timelineContains(const Movie& player, const Playhead& timeline, const Matrix& toOuter, Point point)
+{
+    // A clip shows the characters of the movie it came from, which need not be the player's.
+    const Movie& movie = timeline.loadedMovie() ? *timeline.loadedMovie() : player;
     if (const Drawing* drawing = timeline.drawing(); drawing && !drawing->empty())
         if (shapeContains(*drawing->shape(), toOuter, point))
             return true;
+    std::vector<ClipLayer> layers;
     for (const auto& [depth, instance] : timeline.displayList()) {
-        if (instance.clipDepth)
-            continue;
-        for (const Underlay& under : instance.beneath) {
-            const Shape* shape = movie.shape(under.characterId, under.ratio);
-            if (shape && shapeContains(*shape, toOuter * under.matrix, point))
-                return true;
-        }
-        if (!instance.visible)
-            continue;
-        const Matrix toInstance = toOuter * instance.matrix;
-        if (instance.sprite) {
-            if (timelineContains(movie, *instance.sprite, toInstance, point))
-                return true;
+        while (!layers.empty() && depth > layers.back().clipDepth)
+            layers.pop_back();
+        const bool open = layers.empty() || layers.back().open;
+        if (instance.clipDepth) {
+            if (instance.clipDepth > depth)
+                layers.push_back({instance.clipDepth, open && instanceContains(movie, instance, toOuter, point, false)});
             continue;
         }
-        const Shape* shape = instance.bitmap ? instance.bitmap.get() : movie.shape(instance.characterId, instance.ratio);
-        if (shape && shapeContains(*shape, toInstance, point))
+        if (open && instanceContains(movie, instance, toOuter, point, true))
             return true;
     }
     return false;
@@ -126,11 +221,7 @@ bool timelineContains(const Movie& movie, const Playhead& timeline, const Matrix
 
 bool shapeContains(const Shape& shape, const Matrix& toDevice, Point point)
 {
-    std::vector<Point> scratch;
-    for (const auto& layer : shape.layers)
-        if (layerContains(layer, shape.nonZeroWinding, toDevice, point, scratch))
-            return true;
-    return false;
+    return shapeContainsBy(shape, shape.nonZeroWinding, toDevice, point);
 }
 
 }

@@ -101,6 +101,25 @@ std::shared_ptr<Playhead> Playhead::placeClip(RunContext& context, int depth, st
                                               const Timeline& timeline, const std::string& name,
                                               std::span<const ClipAction> clipActions)
 {
+    auto sprite = addClip(context, depth, characterId, timeline, name);
+    if (!sprite)
+        return nullptr;
+    if (!clipActions.empty()) {
+        sprite->setClipActions(clipActions);
+        sprite->startClipEvents(context);
+    }
+    sprite->gotoFrame(context, 0, true);
+    return sprite;
+}
+
+std::shared_ptr<Playhead> Playhead::placeEmptyClip(RunContext& context, int depth, const std::string& name)
+{
+    return addClip(context, depth, 0, emptyTimeline(), name);
+}
+
+std::shared_ptr<Playhead> Playhead::addClip(RunContext& context, int depth, std::uint16_t characterId,
+                                            const Timeline& timeline, const std::string& name)
+{
     if (context.liveInstances >= kMaxInstances || nesting_ + 1 >= kMaxNesting)
         return nullptr;
     Instance instance;
@@ -113,11 +132,6 @@ std::shared_ptr<Playhead> Playhead::placeClip(RunContext& context, int depth, st
     adopt(context, *instance.sprite, characterId);
     auto sprite = instance.sprite.shared();
     displayList_.insert_or_assign(depth, std::move(instance));
-    if (!clipActions.empty()) {
-        sprite->setClipActions(clipActions);
-        sprite->startClipEvents(context);
-    }
-    sprite->gotoFrame(context, 0, true);
     return sprite;
 }
 
@@ -247,6 +261,10 @@ bool Playhead::advance(RunContext& context)
 {
     dropLeaving();
     queueClipEvent(context, ClipEvent::EnterFrame);
+    if (current_ < 0) {
+        gotoFrame(context, 0, true);
+        return true;
+    }
     if (!playing_ || timeline_->frameCount <= 1)
         return false;
     const bool atEnd = current_ + 1 >= timeline_->frameCount;

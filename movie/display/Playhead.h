@@ -195,6 +195,8 @@ public:
     Playhead& operator=(const Playhead&) = delete;
 
     int currentFrame() const { return current_ < 0 ? 0 : current_; }
+    // Whether the timeline has shown a frame yet; a clip made empty by a script waits a frame.
+    bool started() const { return current_ >= 0; }
     int frameCount() const { return timeline_->frameCount; }
     bool playing() const { return playing_; }
     void setPlaying(bool playing) { playing_ = playing; }
@@ -274,6 +276,9 @@ public:
     std::shared_ptr<Playhead> placeClip(RunContext& context, int depth, std::uint16_t characterId,
                                         const Timeline& timeline, const std::string& name,
                                         std::span<const ClipAction> clipActions = {});
+    // Puts an empty clip at `depth`, in place of what was there; it enters its one frame with the
+    // next frame its parent runs. Null when the instance limits allow no more.
+    std::shared_ptr<Playhead> placeEmptyClip(RunContext& context, int depth, const std::string& name);
     // Puts a text field made by a script at `depth`, in place of what was there; null when the
     // instance limits allow no more.
     std::shared_ptr<EditText> placeField(RunContext& context, int depth, const std::string& name, const Rect& bounds);
@@ -288,6 +293,9 @@ public:
     void swapDepths(int from, int to);
 
 private:
+    // Puts a clip made by a script at `depth` without entering its first frame.
+    std::shared_ptr<Playhead> addClip(RunContext& context, int depth, std::uint16_t characterId,
+                                      const Timeline& timeline, const std::string& name);
     // What a script places: the timeline neither moves nor removes it; it counts against the limits.
     Instance scriptPlaced(RunContext& context, const std::string& name) const;
     void applyFrame(RunContext& context, int frame, bool runActions);

@@ -36,6 +36,15 @@ Box noBounds(const Matrix* toSpace)
     return {x, y, x, y};
 }
 
+// Anything but a clip names one by its text, undefined included; an empty text names none.
+std::shared_ptr<Playhead> namedClip(Call& call, const Value& value)
+{
+    if (auto clip = hostOf(call).clipOf(value))
+        return clip;
+    const String* path = call.machine.toString(value);
+    return path && !path->view().empty() ? clipArgument(call, path) : nullptr;
+}
+
 Value boundsIn(Call& call)
 {
     const auto clip = playheadOf(call);
@@ -44,10 +53,7 @@ Value boundsIn(Call& call)
     Matrix toSpace;
     bool otherSpace = false;
     if (!call.args.empty()) {
-        // Anything but a clip names one by its text, undefined included.
-        auto space = hostOf(call).clipOf(call.arg(0));
-        if (const String* path = space ? nullptr : call.machine.toString(call.arg(0)); path && !path->view().empty())
-            space = clipArgument(call, path);
+        const auto space = namedClip(call, call.arg(0));
         Matrix fromRoot;
         if (!space || !clipToRoot(*space).invert(fromRoot))
             return {};
@@ -64,6 +70,16 @@ Value boundsIn(Call& call)
     return result;
 }
 
+// A coordinate of a point object: its own number only, never one its prototypes lend it.
+std::optional<double> ownCoordinate(Machine& machine, Object* point, const char* name)
+{
+    const String* atom = machine.atom(name);
+    if (!point->findOwn(atom, machine.caseSensitive()))
+        return std::nullopt;
+    const Value value = machine.get(point, atom);
+    return value.isNumber() ? std::optional(value.number()) : std::nullopt;
+}
+
 // Moves the point object's x and y, when both are numbers, through `matrix` (in twips).
 Value movePoint(Call& call, bool toGlobal)
 {
@@ -72,14 +88,14 @@ Value movePoint(Call& call, bool toGlobal)
     if (!clip || !point)
         return {};
     Machine& machine = call.machine;
-    const Value x = machine.get(point, machine.atom("x"));
-    const Value y = machine.get(point, machine.atom("y"));
-    if (!x.isNumber() || !y.isNumber())
+    const auto x = ownCoordinate(machine, point, "x");
+    const auto y = ownCoordinate(machine, point, "y");
+    if (!x || !y)
         return {};
     Matrix matrix = clipToStage(*clip);
     if (!toGlobal && !Matrix(matrix).invert(matrix))
         return {};
-    const Point moved = matrix.apply({x.number() * kTwips, y.number() * kTwips});
+    const Point moved = matrix.apply({*x * kTwips, *y * kTwips});
     machine.set(point, machine.atom("x"), toPixels(moved.x));
     machine.set(point, machine.atom("y"), toPixels(moved.y));
     return {};
@@ -100,7 +116,17 @@ std::optional<Box> boxOnStage(MovieHost& host, const Playhead& clip)
     return contentBounds(host.movie(), clip, clipToStage(clip));
 }
 
-// hitTest(x, y[, shapeFlag]) with a point of the stage, or hitTest(clip) by the boxes.
+// A clip's own mask (setMask) limits where it is hit; its children's masks do not.
+bool shapesContain(MovieHost& host, const Playhead& clip, Point point)
+{
+    const auto mask = clip.mask();
+    return timelineContains(host.movie(), clip, clipToStage(clip), point) &&
+           (!mask || timelineContains(host.movie(), *mask, clipToStage(*mask), point));
+}
+
+// hitTest(x, y[, shapeFlag]) or hitTest(clip), by the boxes the clips have on the stage. The
+// point is in the root's coordinates: the platform takes it onto the stage through where the
+// root is placed, so a turned root widens the box around it but leaves the shapes as they were.
 Value hitTest(Call& call)
 {
     const auto clip = playheadOf(call);
@@ -109,14 +135,15 @@ Value hitTest(Call& call)
     MovieHost& host = hostOf(call);
     const auto box = boxOnStage(host, *clip);
     if (call.args.size() == 1) {
-        const auto other = clipArgument(call, call.arg(0));
+        const auto other = namedClip(call, call.arg(0));
         const auto otherBox = other ? boxOnStage(host, *other) : std::nullopt;
         return box && otherBox && box->xMin <= otherBox->xMax && otherBox->xMin <= box->xMax &&
                box->yMin <= otherBox->yMax && otherBox->yMin <= box->yMax;
     }
-    const Point point{call.machine.toNumber(call.arg(0)) * kTwips, call.machine.toNumber(call.arg(1)) * kTwips};
+    const Point point = rootToStage(*clip).apply(
+        {call.machine.toNumber(call.arg(0)) * kTwips, call.machine.toNumber(call.arg(1)) * kTwips});
     if (call.machine.toBoolean(call.arg(2)))
-        return timelineContains(host.movie(), *clip, clipToStage(*clip), point);
+        return shapesContain(host, *clip, point);
     return box && point.x >= box->xMin && point.x <= box->xMax && point.y >= box->yMin && point.y <= box->yMax;
 }
 

@@ -194,7 +194,7 @@ Value getDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty proper
     if (isGeometry(property))
         return geometry(host, clip, instance, property);
     switch (property) {
-    case DisplayProperty::CurrentFrame: return clip.currentFrame() + 1;
+    case DisplayProperty::CurrentFrame: return clip.started() ? clip.currentFrame() + 1 : 0;
     case DisplayProperty::TotalFrames:
     case DisplayProperty::FramesLoaded: return clip.frameCount();
     case DisplayProperty::Alpha: return instance ? instance->colorTransform.mulA * 100.0 / 256 : 100.0;

@@ -253,7 +253,7 @@ std::shared_ptr<Playhead> MovieHost::stepInto(const std::shared_ptr<Playhead>& c
 
 ClipObject* MovieHost::createEmptyClip(Playhead& parent, const std::string& name, int depth)
 {
-    const auto clip = parent.placeClip(context_, depth, 0, emptyTimeline(), name);
+    const auto clip = parent.placeEmptyClip(context_, depth, name);
     if (!clip)
         return nullptr;
     // A new empty clip hears onConstruct at once; what it throws stops there.

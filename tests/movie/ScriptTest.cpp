@@ -641,6 +641,29 @@ TEST(ScriptTest, ClipsMeasureAndHitTestOnTheStage)
 }
 
 
+// An empty clip a script makes has shown no frame until its parent runs the next one.
+TEST(ScriptTest, AnEmptyClipIsAtFrameZeroUntilItRunsAFrame)
+{
+    constexpr std::uint8_t kActionTrace = 0x26;
+    const auto traceFrame = [](Bytecode& code) {
+        code.get("e").push("_currentframe").op(swf::kActionGetMember).op(kActionTrace);
+    };
+    Bytecode make;
+    make.push(1).push("e").callMethod("_root", "", "createEmptyMovieClip", 2).op(swf::kActionPop);
+    traceFrame(make);
+    Bytecode later;
+    traceFrame(later);
+    swf::Movie movie(100, 100);
+    swf::script(movie, make).showFrame();
+    swf::script(movie, later.op(swf::kActionStop)).showFrame();
+    auto player = std::make_unique<Player>();
+    std::vector<std::string> lines;
+    player->setTraceHandler([&](std::string_view line) { lines.emplace_back(line); });
+    ASSERT_EQ(player->load(movie.finish()), LoadResult::Ok);
+    player->step();
+    EXPECT_EQ(lines, (std::vector<std::string>{"0", "1"}));
+}
+
 TEST(ScriptTest, MouseListenersHearThePointerAndHideItOnce)
 {
     swf::Movie movie(100, 100);
