@@ -708,7 +708,7 @@ std::string Playhead::name() const
 {
     const auto parent = parent_.lock();
     if (!parent)
-        return {};
+        return stagePlacement_ ? stagePlacement_->name : std::string();
     for (const auto& [depth, instance] : parent->displayList_)
         if (instance.sprite.get() == this)
             return nameOf(depth, instance);

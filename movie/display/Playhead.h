@@ -147,6 +147,18 @@ struct Instance {
     std::optional<std::uint32_t> opaqueBackground;
     // Once a script moved or recoloured it, the timeline no longer does.
     bool scripted = false;
+    // The scales (percent) and rotation (degrees) a script last set, as it set them, while
+    // the matrix is still the one they made: a matrix loses a scale's sign and, at zero
+    // scale, the rotation.
+    struct SetShape {
+        double xScale = 100;
+        double yScale = 100;
+        double rotation = 0;
+        // How much further the y axis is turned than the x axis, in radians.
+        double skew = 0;
+        Matrix made;
+    };
+    std::optional<SetShape> setShape;
     // Made by a script (an empty clip, a duplicate): the timeline neither places nor removes it.
     bool dynamic = false;
     // Removed; kept until the next frame for the unload handlers it has.

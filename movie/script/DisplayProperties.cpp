@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 #include "movie/display/Bounds.h"
@@ -13,7 +15,6 @@ namespace movie::script {
 namespace {
 
 // Far beyond any stage, small enough to keep the rasteriser's arithmetic sane.
-constexpr double kMaxTwips = 1 << 28;
 constexpr double kMaxScale = 1 << 16;
 
 constexpr std::string_view kNames[] = {
@@ -74,52 +75,102 @@ double extent(MovieHost& host, Playhead& clip, const Instance* instance, bool wi
     return size / 20;
 }
 
+bool sameLinear(const Matrix& a, const Matrix& b)
+{
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d;
+}
+
+Instance::SetShape shapeOf(const Instance& instance)
+{
+    const Matrix& m = instance.matrix;
+    if (const auto& set = instance.setShape; set && sameLinear(set->made, m))
+        return *set;
+    const Decomposed parts(m);
+    return {parts.xScale * 100, parts.yScale * 100, degrees(parts.xRotation), parts.yRotation - parts.xRotation, m};
+}
+
+double withinHalfTurn(double degrees)
+{
+    const double turned = std::fmod(degrees, 360);
+    return turned > 180 ? turned - 360 : turned < -180 ? turned + 360 : turned;
+}
+
+// The matrix takes the scales within bounds the rasteriser copes with and keeps its turn when
+// the new one is no number; scripts read back what they set either way.
+void setShape(Instance& instance, DisplayProperty property, double value)
+{
+    auto shape = shapeOf(instance);
+    switch (property) {
+    case DisplayProperty::XScale: shape.xScale = value; break;
+    case DisplayProperty::YScale: shape.yScale = value; break;
+    default: shape.rotation = withinHalfTurn(value); break;
+    }
+    if (std::isfinite(shape.rotation)) {
+        Decomposed parts(instance.matrix);
+        parts.xScale = std::clamp(shape.xScale / 100, -kMaxScale, kMaxScale);
+        parts.yScale = std::clamp(shape.yScale / 100, -kMaxScale, kMaxScale);
+        parts.xRotation = shape.rotation * std::numbers::pi / 180;
+        parts.yRotation = parts.xRotation + shape.skew;
+        parts.applyTo(instance.matrix);
+    }
+    shape.made = instance.matrix;
+    instance.setShape = shape;
+}
+
+// What the platform's conversion to a 32-bit whole number gives: the lowest one for anything
+// out of range.
+std::int32_t wholeOrLowest(double value)
+{
+    const double whole = std::trunc(value);
+    constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(whole >= kLowest && whole <= kHighest ? whole : kLowest);
+}
+
 Value geometry(MovieHost& host, Playhead& clip, const Instance* instance, DisplayProperty property)
 {
     if (property == DisplayProperty::Width || property == DisplayProperty::Height)
         return extent(host, clip, instance, property == DisplayProperty::Width);
     if (!instance)
         return property == DisplayProperty::XScale || property == DisplayProperty::YScale ? 100.0 : 0.0;
-    const Matrix& m = instance->matrix;
     switch (property) {
-    case DisplayProperty::X: return m.tx / 20;
-    case DisplayProperty::Y: return m.ty / 20;
-    case DisplayProperty::XScale: return Decomposed(m).xScale * 100;
-    case DisplayProperty::YScale: return Decomposed(m).yScale * 100;
-    case DisplayProperty::Rotation: return degrees(Decomposed(m).xRotation);
+    case DisplayProperty::X: return instance->matrix.tx / 20;
+    case DisplayProperty::Y: return instance->matrix.ty / 20;
+    case DisplayProperty::XScale: return shapeOf(*instance).xScale;
+    case DisplayProperty::YScale: return shapeOf(*instance).yScale;
+    case DisplayProperty::Rotation: return shapeOf(*instance).rotation;
     default: return {};
     }
 }
 
+void setExtent(MovieHost& host, Playhead& clip, Instance& instance, bool width, double value)
+{
+    const double now = extent(host, clip, &instance, width);
+    if (now <= 0 || value < 0)
+        return;
+    Decomposed parts(instance.matrix);
+    double& scale = width ? parts.xScale : parts.yScale;
+    scale = std::clamp(scale * value / now, -kMaxScale, kMaxScale);
+    parts.applyTo(instance.matrix);
+}
+
+// Positions are whole twips, the fraction cut off as the platform cuts it.
 void setGeometry(MovieHost& host, Playhead& clip, Instance& instance, DisplayProperty property, double value)
 {
-    Matrix& m = instance.matrix;
-    Decomposed parts(m);
     switch (property) {
-    // Positions are kept in whole twips, the fraction cut off as the platform cuts it.
-    case DisplayProperty::X: m.tx = std::trunc(std::clamp(value * 20, -kMaxTwips, kMaxTwips)); return;
-    case DisplayProperty::Y: m.ty = std::trunc(std::clamp(value * 20, -kMaxTwips, kMaxTwips)); return;
-    case DisplayProperty::XScale: parts.xScale = std::clamp(value / 100, -kMaxScale, kMaxScale); break;
-    case DisplayProperty::YScale: parts.yScale = std::clamp(value / 100, -kMaxScale, kMaxScale); break;
+    case DisplayProperty::X: instance.matrix.tx = wholeOrLowest(value * 20); return;
+    case DisplayProperty::Y: instance.matrix.ty = wholeOrLowest(value * 20); return;
     case DisplayProperty::Width:
-    case DisplayProperty::Height: {
-        const bool width = property == DisplayProperty::Width;
-        const double now = extent(host, clip, &instance, width);
-        if (now <= 0 || value < 0)
-            return;
-        double& scale = width ? parts.xScale : parts.yScale;
-        scale = std::clamp(scale * value / now, -kMaxScale, kMaxScale);
-        break;
+    case DisplayProperty::Height: setExtent(host, clip, instance, property == DisplayProperty::Width, value); return;
+    default: setShape(instance, property, value); return;
     }
-    case DisplayProperty::Rotation: {
-        const double turn = std::fmod(value, 360) * std::numbers::pi / 180 - parts.xRotation;
-        parts.xRotation += turn;
-        parts.yRotation += turn;
-        break;
-    }
-    default: return;
-    }
-    parts.applyTo(m);
+}
+
+// Numbers as the setters take them: no value at all is no number, which leaves the property
+// as it was, in every version.
+double propertyNumber(Machine& machine, const Value& value)
+{
+    return value.isNullish() ? std::numeric_limits<double>::quiet_NaN() : machine.toNumber(value);
 }
 
 }
@@ -209,46 +260,74 @@ Value getDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty proper
         return target ? machine.string(host.pathOf(*target, true)) : machine.emptyString();
     }
     case DisplayProperty::Url: return machine.string(host.urlOf(clip));
-    case DisplayProperty::HighQuality: return 1;
+    case DisplayProperty::HighQuality: return host.settings().highQuality();
     case DisplayProperty::FocusRect: return focusRectOf(host, focusRectHolder(clip));
-    case DisplayProperty::SoundBufTime: return 5;
-    case DisplayProperty::Quality: return machine.string("HIGH");
+    case DisplayProperty::SoundBufTime: return host.settings().soundBufferTime();
+    case DisplayProperty::Quality: return machine.string(std::string(host.settings().quality()));
     case DisplayProperty::XMouse:
     case DisplayProperty::YMouse: return pointerIn(host, clip, property == DisplayProperty::XMouse);
     default: return {};
     }
 }
 
+namespace {
+
+// Alpha, visibility and geometry belong to where the clip is placed; a clip gone from its
+// parent has none left to change.
+void setPlacedProperty(MovieHost& host, Playhead& clip, Instance& instance, DisplayProperty property, double number)
+{
+    switch (property) {
+    case DisplayProperty::Visible:
+        instance.visible = number != 0;
+        host.selection().forgetHidden(host);
+        return;
+    // The multiplier keeps 16 bits of the whole number.
+    case DisplayProperty::Alpha:
+        instance.colorTransform.mulA = static_cast<std::int16_t>(wholeOrLowest(number * 256 / 100));
+        break;
+    default:
+        if (!isGeometry(property))
+            return;
+        setGeometry(host, clip, instance, property, number);
+        break;
+    }
+    instance.scripted = true;
+}
+
+void setNumberProperty(MovieHost& host, Playhead& clip, DisplayProperty property, double number)
+{
+    switch (property) {
+    case DisplayProperty::HighQuality: host.settings().setHighQuality(number); return;
+    case DisplayProperty::SoundBufTime: host.settings().setSoundBufferTime(wholeOrLowest(number)); return;
+    default:
+        if (Instance* instance = ownInstance(clip))
+            setPlacedProperty(host, clip, *instance, property, number);
+        return;
+    }
+}
+
+}
+
 void setDisplayProperty(MovieHost& host, Playhead& clip, DisplayProperty property, const Value& value)
 {
     Machine& machine = host.machine();
     Instance* instance = ownInstance(clip);
-    if (property == DisplayProperty::FocusRect) {
-        // A clip gone from its parent has no setting of its own left to change.
+    switch (property) {
+    // A clip gone from its parent has no setting of its own left to change.
+    case DisplayProperty::FocusRect:
         if (instance)
             setFocusRectOf(host, focusRectHolder(clip), value);
         return;
-    }
-    if (!instance)
+    case DisplayProperty::Name:
+        if (instance)
+            instance->name = machine.toStdString(value);
         return;
-    switch (property) {
-    case DisplayProperty::Visible:
-        instance->visible = machine.toBoolean(value);
-        host.selection().forgetHidden(host);
-        return;
-    case DisplayProperty::Name: instance->name = machine.toStdString(value); return;
+    case DisplayProperty::Quality: host.settings().setQuality(machine.toStdString(value)); return;
     default: break;
     }
-    if (property != DisplayProperty::Alpha && !isGeometry(property))
-        return;
-    const double number = machine.toNumber(value);
-    if (!std::isfinite(number))
-        return;
-    if (property == DisplayProperty::Alpha)
-        instance->colorTransform.mulA = static_cast<std::int32_t>(std::clamp(number, -1e5, 1e5) * 256 / 100);
-    else
-        setGeometry(host, clip, *instance, property, number);
-    instance->scripted = true;
+    const double number = propertyNumber(machine, value);
+    if (!std::isnan(number))
+        setNumberProperty(host, clip, property, number);
 }
 
 }

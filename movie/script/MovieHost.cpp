@@ -596,9 +596,9 @@ void MovieHost::timelineAction(Object* clip, TimelineAction action)
         found->setPlaying(false);
         break;
     }
-    // The picture's quality is the renderer's own; scripts cannot lower it.
-    case TimelineAction::StopSounds:
-    case TimelineAction::ToggleQuality: break;
+    // The picture's quality is the renderer's own; scripts only read back what they set.
+    case TimelineAction::ToggleQuality: settings_.toggleQuality(); break;
+    case TimelineAction::StopSounds: break;
     }
 }
 

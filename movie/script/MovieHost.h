@@ -15,6 +15,7 @@
 #include "movie/script/Machine.h"
 #include "movie/script/KeyObject.h"
 #include "movie/script/MouseObject.h"
+#include "movie/script/PlaybackSettings.h"
 #include "movie/script/SelectionObject.h"
 #include "movie/script/TextFields.h"
 #include "movie/script/SharedObjectLibrary.h"
@@ -39,6 +40,7 @@ public:
     MouseObject& mouse() { return mouse_; }
     KeyObject& keys() { return keys_; }
     SelectionObject& selection() { return selection_; }
+    PlaybackSettings& settings() { return settings_; }
     TextFields& textFields() { return textFields_; }
     SoundChannels& sounds() { return sounds_; }
     SharedObjects& sharedObjects() { return sharedObjects_; }
@@ -188,6 +190,7 @@ private:
     MouseObject mouse_;
     KeyObject keys_;
     SelectionObject selection_;
+    PlaybackSettings settings_;
     ButtonObjects buttons_;
     TextFields textFields_{*this};
     SoundChannels sounds_;

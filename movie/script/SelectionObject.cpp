@@ -1,6 +1,7 @@
 #include "movie/script/SelectionObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -227,17 +228,23 @@ void SelectionObject::showPending(MovieHost& host)
         rollOverOrOut(host, highlight.object, highlight.over);
 }
 
+void SelectionObject::setFocusRect(double number)
+{
+    if (!std::isnan(number))
+        focusRect_ = number != 0;
+}
+
 void SelectionObject::setFocusRect(const Value& value)
 {
-    // Numbers count as shown unless zero, NaN too; a text as the number it reads as in any
-    // version, where one that is no number is NaN; objects never.
+    // Numbers count as shown unless zero, and NaN changes nothing; a text counts as the number
+    // it reads as in any version; objects never.
     switch (value.type()) {
     case Type::Undefined:
     case Type::Null: return;
     case Type::Boolean: focusRect_ = value.boolean(); return;
     case Type::Object: focusRect_ = false; return;
-    case Type::Number: focusRect_ = value.number() != 0; return;
-    case Type::String: focusRect_ = stringToNumber(value.string()->view(), kTextAsNumberVersion) != 0; return;
+    case Type::Number: setFocusRect(value.number()); return;
+    case Type::String: setFocusRect(stringToNumber(value.string()->view(), kTextAsNumberVersion)); return;
     }
 }
 

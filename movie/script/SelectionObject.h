@@ -50,6 +50,7 @@ public:
     void trace(Tracer& tracer) const;
 
 private:
+    void setFocusRect(double number);
     struct Highlight {
         Object* object = nullptr;
         bool over = false;
