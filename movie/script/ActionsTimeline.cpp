@@ -127,6 +127,7 @@ void Interpreter::actionCall()
     const Value frameValue = pop();
     if (Object* target = pathBase())
         machine.host().callFrame(target, machine.toString(frameValue)->view());
+    stopIfTimelineRemoved();
 }
 
 void Interpreter::setTargetTo(Object* target)

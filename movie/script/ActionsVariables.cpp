@@ -19,7 +19,7 @@ Object* Interpreter::scopeObject(const Scope& scope) const
     // tellTarget puts its clip in the timeline's place for names too, and the root while
     // it names none.
     if (scope.kind == Scope::Kind::Timeline && frame.target != frame.timeline)
-        return frame.target ? frame.target : machine.host().rootOf(frame.timeline);
+        return pathBase();
     return scope.object;
 }
 
@@ -302,8 +302,10 @@ void Interpreter::actionEnumerate2()
 
 void Interpreter::actionTargetPath()
 {
+    // Whatever sits on the display list has a path: clips, buttons and text fields.
     Object* object = pop().asObject();
-    if (object && (object->kind() == ObjectKind::Clip || object->kind() == ObjectKind::Button))
+    const auto kind = object ? object->kind() : ObjectKind::Plain;
+    if (kind == ObjectKind::Clip || kind == ObjectKind::Button || kind == ObjectKind::TextField)
         push(machine.string(machine.host().targetPath(object, false)));
     else
         push(Value());

@@ -95,7 +95,7 @@ struct Interpreter {
     // The clip a clip action's target names: a clip itself, anything else as a path.
     Object* resolveTarget(const Value& target);
     // Where paths start: the current target, or the root while tellTarget names nothing.
-    Object* pathBase();
+    Object* pathBase() const;
     Object* walkSteps(Object* current, std::span<const PathStep> steps);
     Object* pathStep(Object* from, std::string_view name);
     // For "target:name" and "a.b.name": the object the target names (null when none) and

@@ -12,9 +12,15 @@ bool plainName(std::string_view name)
 
 }
 
-Object* Interpreter::pathBase()
+Object* Interpreter::pathBase() const
 {
-    return frame.target ? frame.target : machine.host().rootOf(frame.timeline);
+    // A target taken off the stage gives way to the clip the code runs in, and that to the root.
+    MachineHost& host = machine.host();
+    if (!frame.target)
+        return host.rootOf(frame.timeline);
+    if (!host.clipRemoved(frame.target))
+        return frame.target;
+    return frame.timeline && !host.clipRemoved(frame.timeline) ? frame.timeline : host.rootOf(nullptr);
 }
 
 Object* Interpreter::resolvePath(std::string_view path, const String* variable)

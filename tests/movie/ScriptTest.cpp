@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "movie/script/MovieHost.h"
 #include "support/MovieTestSupport.h"
 #include "support/SwfScriptWriter.h"
@@ -442,6 +444,56 @@ TEST(ScriptTest, GetPropertyReadsTheTimelineState)
     EXPECT_EQ(variable(*player, root, "current"), "number 1");
     EXPECT_NEAR(value(*player, root, "yscale").number(), 100.0, 1e-9);
     EXPECT_NEAR(root.displayList().at(1).matrix.a, 1.5, 1e-9);
+}
+
+TEST(ScriptTest, SetPropertyIgnoresNoNumberAndReadsBackWhatItSet)
+{
+    struct Case {
+        const char* name;
+        int property;
+        Bytecode before;
+        Bytecode value;
+        std::string expected;
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"undefined keeps _x", 0, Bytecode().push(1), Bytecode().pushUndefined(), "number 1"},
+        {"a text of no number keeps _visible", 7, Bytecode().push(1), Bytecode().push("abc"), "boolean true"},
+        {"infinite _x is the lowest twips", 0, Bytecode().push(1), Bytecode().push(infinity), "number -107374182.4"},
+        {"negative _xscale keeps its sign", 2, Bytecode().push(100), Bytecode().push(-5), "number -5"},
+        {"infinite _yscale reads back", 3, Bytecode().push(100), Bytecode().push(infinity), "number Infinity"},
+        {"infinite _alpha wraps to nothing", 6, Bytecode().push(50), Bytecode().push(infinity), "number 0"},
+        {"_soundbuftime takes whole seconds", 18, Bytecode().push(5), Bytecode().push(1.5), "number 1"},
+        {"_highquality above one is best", 16, Bytecode().push(0), Bytecode().push(10), "number 2"},
+        {"the root takes a name", 13, Bytecode().push("a"), Bytecode().push("b"), "string b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        swf::Movie movie(100, 100);
+        Bytecode code;
+        code.push("_level0").push(c.property).append(c.before).op(swf::kActionSetProperty);
+        code.push("_level0").push(c.property).append(c.value).op(swf::kActionSetProperty);
+        code.set("r", Bytecode().push("_level0").push(c.property).op(swf::kActionGetProperty));
+        swf::script(movie, code).showFrame();
+        auto player = load(movie);
+        EXPECT_EQ(variable(*player, *player->mainTimeline(), "r"), c.expected);
+    }
+}
+
+TEST(ScriptTest, RotationSetAtZeroScaleIsKeptAndQualityFollowsHighQuality)
+{
+    swf::Movie movie(100, 100);
+    Bytecode code;
+    code.push("_level0").push(2).push(0).op(swf::kActionSetProperty);
+    code.push("_level0").push(10).push(270).op(swf::kActionSetProperty);
+    code.set("rotation", Bytecode().push("_level0").push(10).op(swf::kActionGetProperty));
+    code.push("_level0").push(16).push(0).op(swf::kActionSetProperty);
+    code.push("_level0").push(19).push("medium?").op(swf::kActionSetProperty);
+    code.set("quality", Bytecode().push("_level0").push(19).op(swf::kActionGetProperty));
+    swf::script(movie, code).showFrame();
+    auto player = load(movie);
+    EXPECT_EQ(variable(*player, *player->mainTimeline(), "rotation"), "number -90");
+    EXPECT_EQ(variable(*player, *player->mainTimeline(), "quality"), "string LOW");
 }
 
 TEST(ScriptTest, UserFunctionsWithRegistersAndLocals)
