@@ -166,11 +166,14 @@ void setGeometry(MovieHost& host, Playhead& clip, Instance& instance, DisplayPro
     }
 }
 
-// Numbers as the setters take them: no value at all is no number, which leaves the property
-// as it was, in every version.
+// Numbers as the setters take them in every version: no value at all is no number, which
+// leaves the property as it was, and so is a text that reads as none.
 double propertyNumber(Machine& machine, const Value& value)
 {
-    return value.isNullish() ? std::numeric_limits<double>::quiet_NaN() : machine.toNumber(value);
+    constexpr int kTextAsNumberVersion = 7;
+    if (value.isNullish())
+        return std::numeric_limits<double>::quiet_NaN();
+    return value.isString() ? stringToNumber(value.string()->view(), kTextAsNumberVersion) : machine.toNumber(value);
 }
 
 }
