@@ -14,16 +14,6 @@ namespace {
 
 using swf::ShapeBuilder;
 
-swf::Place named(std::uint16_t depth, std::uint16_t character, const std::string& name, swf::Matrix matrix = {})
-{
-    swf::Place place;
-    place.depth = depth;
-    place.character = character;
-    place.name = name;
-    place.matrix = matrix;
-    return place;
-}
-
 // A loaded movie whose clips a test calls methods on.
 class Stage {
 public:

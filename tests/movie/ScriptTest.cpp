@@ -37,16 +37,6 @@ const Playhead& clip(const Playhead& parent, const std::string& name)
     return *found;
 }
 
-swf::Place named(std::uint16_t depth, std::uint16_t character, const std::string& name, swf::Matrix matrix = {})
-{
-    swf::Place place;
-    place.depth = depth;
-    place.character = character;
-    place.name = name;
-    place.matrix = matrix;
-    return place;
-}
-
 // A sprite of `frames` empty frames, with `code` on its first one.
 swf::Timeline spriteWithScript(int frames, const Bytecode& code)
 {

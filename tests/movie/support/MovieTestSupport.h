@@ -102,6 +102,18 @@ inline std::vector<std::pair<std::string, swf::Bytes>> moviesIn(const std::files
     return movies;
 }
 
+// A placement of `character` at `depth` under an instance name.
+inline swf::Place named(std::uint16_t depth, std::uint16_t character, const std::string& name,
+                        swf::Matrix matrix = {})
+{
+    swf::Place place;
+    place.depth = depth;
+    place.character = character;
+    place.name = name;
+    place.matrix = matrix;
+    return place;
+}
+
 inline constexpr swf::Color kWhite{255, 255, 255};
 inline constexpr swf::Color kRed{255, 0, 0};
 inline constexpr swf::Color kGreen{0, 255, 0};
