@@ -39,7 +39,8 @@ public:
         const Playhead* playhead = nullptr;
     };
 
-    // The whole picture: the background, then each root timeline in order.
+    // The whole picture: the background, then each root timeline in order, drawn as an object
+    // at its place on the stage (apart, when its look asks for it, as a clip would be).
     void drawStage(const Canvas& canvas, std::uint32_t background, std::span<const Root> roots,
                    const Matrix& toDevice);
     void draw(const Canvas& canvas, const Movie& movie, const Playhead& playhead, const Matrix& toDevice,
