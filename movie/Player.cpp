@@ -179,7 +179,7 @@ void Player::gotoFrame(int frame)
     context_->workLeft = kWorkPerOperation;
     scripts_->beginFrame();
     main_->gotoFrame(*context_, frame, false);
-    buttons_.refresh(*context_, *main_, mainToDevice());
+    buttons_.refresh(*context_, pointerRoots());
     dirty_ = true;
     if (main_->playing() && !sound_.paused())
         restartStream();
@@ -269,7 +269,7 @@ bool Player::step()
     changed |= context_->drag.follow(*context_);
     followReplacedRoot();
     // Scripts may have moved, hidden or disabled what lies under the pointer.
-    changed |= buttons_.refresh(*context_, *main_, mainToDevice());
+    changed |= buttons_.refresh(*context_, pointerRoots());
     dirty_ = dirty_ || changed;
     playFrameSounds();
     followStream(previousFrame);
@@ -388,10 +388,19 @@ Matrix Player::toDevice() const
     return showAll(movie_->frameSize(), viewWidth_, viewHeight_);
 }
 
-Matrix Player::mainToDevice() const
+std::vector<PointerRoot> Player::pointerRoots() const
 {
-    const Instance* placed = main_->stagePlacement();
-    return placed ? toDevice() * placed->matrix : toDevice();
+    std::vector<PointerRoot> roots;
+    const Matrix stage = toDevice();
+    const auto add = [&](Playhead& root) {
+        // A hidden root is not drawn: the pointer goes through it.
+        if (const Instance* placed = root.stagePlacement(); !placed || placed->visible)
+            roots.push_back({&root, placed ? stage * placed->matrix : stage});
+    };
+    add(*main_);
+    for (const auto& [level, root] : scripts_->levels())
+        add(*root);
+    return roots;
 }
 
 template <typename Event>
@@ -409,7 +418,7 @@ bool Player::mouseEvent(Event&& event, std::uint32_t clipEvent)
         scripts_->broadcastMouse(*context_, clipHandlerName(clipEvent));
         runQueuedScripts(*context_);
     }
-    changed |= event(*context_, *main_, mainToDevice());
+    changed |= event(*context_, pointerRoots());
     scripts_->selection().showPending(*scripts_);
     playFrameSounds();
     dirty_ = dirty_ || changed;
@@ -428,13 +437,13 @@ bool Player::mouseMove(int x, int y)
     // Clips hear of every move the mouse reports; buttons only of one that went somewhere.
     const bool moved = !lastPointer_ || lastPointer_->x != point.x || lastPointer_->y != point.y;
     lastPointer_ = point;
-    if (Matrix fromDevice; main_ && mainToDevice().invert(fromDevice)) {
+    if (Matrix fromDevice; main_ && toDevice().invert(fromDevice)) {
         context_->pointer = fromDevice.apply({static_cast<double>(x), static_cast<double>(y)});
-        context_->stageToDevice = mainToDevice();
+        context_->stageToDevice = toDevice();
     }
-    return mouseEvent([&](RunContext& context, Playhead& root, const Matrix& toDevice) {
+    return mouseEvent([&](RunContext& context, ButtonTracker::Roots roots) {
         script::mouseMoved(*scripts_, moved);
-        return buttons_.move(context, root, toDevice, point);
+        return buttons_.move(context, roots, point);
     }, ClipEvent::MouseMove);
 }
 
@@ -442,9 +451,9 @@ bool Player::mouseDown()
 {
     if (scripts_)
         scripts_->keys().keyboard().press(KeyCode::LeftMouse);
-    return mouseEvent([&](RunContext& context, Playhead& root, const Matrix& toDevice) {
-        script::pressFieldFocus(*scripts_, root);
-        return buttons_.press(context, root, toDevice);
+    return mouseEvent([&](RunContext& context, ButtonTracker::Roots roots) {
+        script::pressFieldFocus(*scripts_, *main_);
+        return buttons_.press(context, roots);
     }, ClipEvent::MouseDown);
 }
 
@@ -452,15 +461,15 @@ bool Player::mouseUp()
 {
     if (scripts_)
         scripts_->keys().keyboard().release(KeyCode::LeftMouse);
-    return mouseEvent([&](RunContext& context, Playhead& root, const Matrix& toDevice) {
-        return buttons_.release(context, root, toDevice);
+    return mouseEvent([&](RunContext& context, ButtonTracker::Roots roots) {
+        return buttons_.release(context, roots);
     }, ClipEvent::MouseUp);
 }
 
 bool Player::mouseLeave()
 {
-    return mouseEvent([&](RunContext& context, Playhead& root, const Matrix& toDevice) {
-        return buttons_.leave(context, root, toDevice);
+    return mouseEvent([&](RunContext& context, ButtonTracker::Roots roots) {
+        return buttons_.leave(context, roots);
     });
 }
 
@@ -474,7 +483,7 @@ bool Player::keyEvent(Event&& event)
     event(*scripts_, *context_, *main_);
     runQueuedScripts(*context_);
     scripts_->selection().showPending(*scripts_);
-    buttons_.refresh(*context_, *main_, mainToDevice());
+    buttons_.refresh(*context_, pointerRoots());
     playFrameSounds();
     // The scripts a key runs may change anything; the damage tracker redraws only what did.
     dirty_ = true;

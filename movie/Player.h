@@ -158,8 +158,8 @@ private:
     void followStream(int previousFrame);
     void restartStream();
     Matrix toDevice() const;
-    // The main timeline's twips to the window's pixels, through where scripts placed the root.
-    Matrix mainToDevice() const;
+    // The roots the pointer acts on, level 0 first, each at the place scripts gave it.
+    std::vector<PointerRoot> pointerRoots() const;
     template <typename Event>
     bool mouseEvent(Event&& event, std::uint32_t clipEvent = 0);
     template <typename Event>

@@ -148,12 +148,16 @@ std::optional<Box> contentBounds(const Movie& movie, const Playhead& timeline, c
     return transformed(*own, toOuter);
 }
 
+std::optional<Box> timelineBounds(const Movie& movie, const Playhead& timeline, const Matrix& toOuter)
+{
+    const auto& loaded = timeline.loadedMovie();
+    return ownBounds(loaded ? *loaded : movie, timeline, toOuter);
+}
+
 std::optional<Box> instanceBounds(const Movie& movie, const Instance& instance, const Matrix& toOuter)
 {
-    if (instance.sprite) {
-        const auto& loaded = instance.sprite->loadedMovie();
-        return ownBounds(loaded ? *loaded : movie, *instance.sprite, toOuter);
-    }
+    if (instance.sprite)
+        return timelineBounds(movie, *instance.sprite, toOuter);
     if (const auto rect = ownBounds(movie, instance))
         return transformed(boxOf(*rect), toOuter);
     return std::nullopt;

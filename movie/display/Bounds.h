@@ -30,6 +30,10 @@ Matrix rootToStage(const Playhead& clip);
 // coordinates; nothing when it shows nothing.
 std::optional<Box> contentBounds(const Movie& movie, const Playhead& timeline, const Matrix& toOuter);
 
+// The box around what a timeline shows, shape by shape (in the characters of a movie loaded
+// into it), its own coordinates taken through `toOuter`; nothing when it shows nothing.
+std::optional<Box> timelineBounds(const Movie& movie, const Playhead& timeline, const Matrix& toOuter);
+
 // The box around what one placed object shows, its own coordinates taken through `toOuter`;
 // nothing when it shows nothing or its extent is unknown.
 std::optional<Box> instanceBounds(const Movie& movie, const Instance& instance, const Matrix& toOuter);

@@ -31,28 +31,28 @@ ButtonState shownState(bool over, bool down)
 
 }
 
-bool ButtonTracker::move(RunContext& context, Playhead& root, const Matrix& toDevice, Point point)
+bool ButtonTracker::move(RunContext& context, Roots roots, Point point)
 {
     pointer_ = point;
-    return update(context, root, toDevice);
+    return update(context, roots);
 }
 
-bool ButtonTracker::leave(RunContext& context, Playhead& root, const Matrix& toDevice)
+bool ButtonTracker::leave(RunContext& context, Roots roots)
 {
     pointer_.reset();
-    return update(context, root, toDevice);
+    return update(context, roots);
 }
 
-bool ButtonTracker::press(RunContext& context, Playhead& root, const Matrix& toDevice)
+bool ButtonTracker::press(RunContext& context, Roots roots)
 {
-    bool changed = update(context, root, toDevice);
+    bool changed = update(context, roots);
     mouseDown_ = true;
     if (phase_ == Phase::OverUp)
         changed |= transition(context, Phase::OverDown, Transition::Press);
     return changed;
 }
 
-bool ButtonTracker::release(RunContext& context, Playhead& root, const Matrix& toDevice)
+bool ButtonTracker::release(RunContext& context, Roots roots)
 {
     mouseDown_ = false;
     bool changed = false;
@@ -63,14 +63,14 @@ bool ButtonTracker::release(RunContext& context, Playhead& root, const Matrix& t
         setActive(std::nullopt);
     }
     // Another target may be under the pointer now, or the handlers moved this one away.
-    return update(context, root, toDevice) || changed;
+    return update(context, roots) || changed;
 }
 
-bool ButtonTracker::refresh(RunContext& context, Playhead& root, const Matrix& toDevice)
+bool ButtonTracker::refresh(RunContext& context, Roots roots)
 {
     if (!pointer_ && active_.expired())
         return false;
-    return update(context, root, toDevice);
+    return update(context, roots);
 }
 
 void ButtonTracker::reset()
@@ -86,11 +86,10 @@ bool ButtonTracker::overActiveButton() const
            activeSettings_.handCursor;
 }
 
-bool ButtonTracker::update(RunContext& context, Playhead& root, const Matrix& toDevice)
+bool ButtonTracker::update(RunContext& context, Roots roots)
 {
-    root_ = root.weak_from_this();
     const auto active = activeTarget(context);
-    const auto hit = pointer_ ? findPointerTarget(context, root, toDevice, *pointer_) : std::nullopt;
+    const auto hit = pointer_ ? findPointerTarget(context, roots, *pointer_) : std::nullopt;
     const bool inside = active && hit && hit->clip == active->clip;
     if (inside)
         activeSettings_ = hit->settings;
@@ -212,12 +211,13 @@ void ButtonTracker::setActive(std::optional<PointerTarget> target)
         phase_ = Phase::Idle;
         return;
     }
-    std::shared_ptr<const Playhead> at = target->clip;
+    std::shared_ptr<Playhead> at = target->clip;
     for (auto parent = at->parent(); parent; at = parent, parent = parent->parent()) {
         for (const auto& [depth, instance] : parent->displayList())
             if (instance.sprite.get() == at.get())
                 activePath_.insert(activePath_.begin(), {depth, instance.characterId});
     }
+    root_ = at;
 }
 
 std::shared_ptr<Playhead> ButtonTracker::findAgain(Playhead& root) const

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "movie/display/PointerTargets.h"
@@ -16,15 +17,17 @@ namespace movie {
 // events its transitions run. A press captures its target until the release: only it hears
 // of the pointer leaving and coming back, unless it tracks as a menu, which lets go of the
 // pointer for other menu targets. A disabled target keeps its place but hears nothing.
-// Positions are device pixels; `toDevice` maps the stage into the window.
+// Positions are device pixels; each root says where it lies in the window.
 class ButtonTracker {
 public:
-    bool move(RunContext& context, Playhead& root, const Matrix& toDevice, Point point);
-    bool leave(RunContext& context, Playhead& root, const Matrix& toDevice);
-    bool press(RunContext& context, Playhead& root, const Matrix& toDevice);
-    bool release(RunContext& context, Playhead& root, const Matrix& toDevice);
+    using Roots = std::span<const PointerRoot>;
+
+    bool move(RunContext& context, Roots roots, Point point);
+    bool leave(RunContext& context, Roots roots);
+    bool press(RunContext& context, Roots roots);
+    bool release(RunContext& context, Roots roots);
     // Follows frames and scripts that changed what lies under a pointer that stayed still.
-    bool refresh(RunContext& context, Playhead& root, const Matrix& toDevice);
+    bool refresh(RunContext& context, Roots roots);
     // Forgets the targets (a new movie); the pointer position stays.
     void reset();
 
@@ -37,7 +40,7 @@ private:
         RollOver, RollOut, Press, Release, DragOut, DragOver, ReleaseOutside, MenuDragOver, MenuDragOut,
     };
 
-    bool update(RunContext& context, Playhead& root, const Matrix& toDevice);
+    bool update(RunContext& context, Roots roots);
     bool updatePressed(RunContext& context, bool inside);
     bool transition(RunContext& context, Phase next, Transition event);
     bool show(RunContext& context);
@@ -52,7 +55,7 @@ private:
     bool mouseDown_ = false;
     // The hovered or pressed target; none when idle.
     std::weak_ptr<Playhead> active_;
-    // Where it sits: depth and character at each level from the root.
+    // Where it sits: depth and character at each level from its root.
     struct PathStep {
         int depth = 0;
         std::uint16_t characterId = 0;

@@ -21,10 +21,10 @@ constexpr double kFarTwips = 1 << 28;
 std::optional<Point> pointerInParent(const RunContext& context, const Playhead& clip)
 {
     const auto parent = clip.parent();
-    Matrix fromRoot;
-    if (!parent || !clipToRoot(*parent).invert(fromRoot))
+    Matrix fromStage;
+    if (!parent || !clipToStage(*parent).invert(fromStage))
         return std::nullopt;
-    return fromRoot.apply(context.pointer);
+    return fromStage.apply(context.pointer);
 }
 
 // The clip that shows the topmost shape under `point` (root twips), leaving `dragged` out.

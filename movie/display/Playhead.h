@@ -72,9 +72,9 @@ struct RunContext {
     std::function<void(std::string_view, std::string_view)> command;
     // Milliseconds since the movie started, on the player's clock.
     double nowMs = 0;
-    // Where the pointer last was, in the main timeline's twips.
+    // Where the pointer last was, in the stage's twips (each root has its own place there).
     Point pointer;
-    // How the main timeline's twips mapped into the window's pixels then.
+    // How the stage's twips mapped into the window's pixels then.
     Matrix stageToDevice = Matrix::scale(1.0 / 20, 1.0 / 20);
     // The clip startDrag made follow the pointer.
     ClipDrag drag;

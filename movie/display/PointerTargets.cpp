@@ -22,7 +22,7 @@ bool handlesButtonEvents(std::span<const ClipAction> actions)
 class TargetFinder {
 public:
     TargetFinder(RunContext& context, const Matrix& rootToDevice, Point point)
-        : context_(context), movie_(context.movie), rootToDevice_(rootToDevice), point_(point)
+        : context_(context), rootToDevice_(rootToDevice), point_(point)
     {
     }
 
@@ -30,12 +30,14 @@ public:
     {
         if (nesting >= kMaxNesting)
             return std::nullopt;
+        // A level or a clip a movie was loaded into shows that movie's characters.
+        const Movie& movie = timeline.movie(context_);
         const auto& list = timeline.displayList();
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             const Instance& instance = it->second;
             if (!instance.sprite || instance.clipDepth != 0 || !instance.visible || instance.leaving)
                 continue;
-            if (!insideMasks(list, it->first, toDevice))
+            if (!insideMasks(movie, list, it->first, toDevice))
                 continue;
             if (auto found = visit(*instance.sprite, toDevice * instance.matrix, nesting))
                 return found;
@@ -47,30 +49,31 @@ private:
     std::optional<PointerTarget> visit(Playhead& clip, const Matrix& toDevice, int nesting)
     {
         PointerTarget target = pointerTarget(context_, clip);
+        const Movie& movie = clip.movie(context_);
         if (target.button) {
-            if (inHitArea(target.button->state(ButtonState::HitTest), toDevice, 0))
+            if (inHitArea(movie, target.button->state(ButtonState::HitTest), toDevice, 0))
                 return target;
             return std::nullopt;
         }
         if (!target.settings.handlesMouse)
             return search(clip, toDevice, nesting + 1);
-        const bool hit = target.settings.hitArea
-                             ? timelineContains(movie_, *target.settings.hitArea,
-                                                rootToDevice_ * clipToRoot(*target.settings.hitArea), point_)
-                             : timelineContains(movie_, clip, toDevice, point_);
+        const Playhead* hitArea = target.settings.hitArea.get();
+        const bool hit = hitArea ? timelineContains(hitArea->movie(context_), *hitArea,
+                                                    rootToDevice_ * clipToRoot(*hitArea), point_)
+                                 : timelineContains(movie, clip, toDevice, point_);
         return hit ? std::optional(std::move(target)) : std::nullopt;
     }
 
     // Whether every mask over `depth` lets the point through.
-    bool insideMasks(const std::map<int, Instance>& list, int depth, const Matrix& toDevice)
+    bool insideMasks(const Movie& movie, const std::map<int, Instance>& list, int depth, const Matrix& toDevice)
     {
         for (auto it = list.begin(); it != list.end() && it->first < depth; ++it) {
             const Instance& mask = it->second;
             if (mask.clipDepth < depth || mask.clipDepth == 0)
                 continue;
             const Matrix matrix = toDevice * mask.matrix;
-            const Shape* shape = mask.sprite ? nullptr : movie_.shape(mask.characterId, mask.ratio);
-            const bool covers = mask.sprite ? timelineContains(movie_, *mask.sprite, matrix, point_)
+            const Shape* shape = mask.sprite ? nullptr : movie.shape(mask.characterId, mask.ratio);
+            const bool covers = mask.sprite ? timelineContains(movie, *mask.sprite, matrix, point_)
                                             : shape && shapeContains(*shape, matrix, point_);
             if (!covers)
                 return false;
@@ -79,7 +82,7 @@ private:
     }
 
     // Hit areas are static: the first frame of what the hit state places.
-    bool inHitArea(const Timeline& timeline, const Matrix& toDevice, int nesting)
+    bool inHitArea(const Movie& movie, const Timeline& timeline, const Matrix& toDevice, int nesting)
     {
         const Frame* frame = timeline.frame(0);
         if (!frame || nesting >= kMaxNesting)
@@ -90,12 +93,12 @@ private:
             if (command.remove || !command.characterId)
                 continue;
             const Matrix matrix = toDevice * command.matrix.value_or(Matrix{});
-            const Character* character = movie_.character(*command.characterId);
-            if (const Shape* shape = movie_.shape(*command.characterId)) {
+            const Character* character = movie.character(*command.characterId);
+            if (const Shape* shape = movie.shape(*command.characterId)) {
                 if (shapeContains(*shape, matrix, point_))
                     return true;
             } else if (const auto* sprite = std::get_if<SpriteDefinition>(character)) {
-                if (inHitArea(sprite->timeline, matrix, nesting + 1))
+                if (inHitArea(movie, sprite->timeline, matrix, nesting + 1))
                     return true;
             }
         }
@@ -103,7 +106,6 @@ private:
     }
 
     RunContext& context_;
-    const Movie& movie_;
     Matrix rootToDevice_;
     Point point_;
     int work_ = kHitTestWork;
@@ -124,10 +126,12 @@ PointerTarget pointerTarget(RunContext& context, Playhead& clip)
     return target;
 }
 
-std::optional<PointerTarget> findPointerTarget(RunContext& context, Playhead& root, const Matrix& toDevice,
-                                               Point point)
+std::optional<PointerTarget> findPointerTarget(RunContext& context, std::span<const PointerRoot> roots, Point point)
 {
-    return TargetFinder(context, toDevice, point).search(root, toDevice, 0);
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root)
+        if (auto found = TargetFinder(context, root->toDevice, point).search(*root->timeline, root->toDevice, 0))
+            return found;
+    return std::nullopt;
 }
 
 }

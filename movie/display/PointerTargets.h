@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "movie/display/Playhead.h"
 #include "movie/display/ScriptHost.h"
@@ -22,11 +23,16 @@ struct PointerTarget {
 // How scripts set the clip or button up for the pointer (defaults without scripts).
 PointerTarget pointerTarget(RunContext& context, Playhead& clip);
 
-// The topmost target whose hit area holds the device point; invisible ones and those
-// a mask hides from it are passed over. A clip that acts as a button takes the pointer for
-// everything inside it. Disabled targets are found too: the caller decides.
-std::optional<PointerTarget> findPointerTarget(RunContext& context, Playhead& root, const Matrix& toDevice,
-                                               Point point);
+// A root timeline the pointer acts on, and where its twips lie in the window.
+struct PointerRoot {
+    Playhead* timeline = nullptr;
+    Matrix toDevice;
+};
+
+// The topmost target whose hit area holds the device point, in the roots drawn last first;
+// invisible ones and those a mask hides from it are passed over. A clip that acts as a button
+// takes the pointer for everything inside it. Disabled targets are found too: the caller decides.
+std::optional<PointerTarget> findPointerTarget(RunContext& context, std::span<const PointerRoot> roots, Point point);
 
 
 }

@@ -108,6 +108,23 @@ std::optional<PixelRect> characterBox(const Movie& movie, std::uint16_t characte
     return std::nullopt;
 }
 
+// What decides how the object recolours what it covers, added to that of what it lies in.
+std::uint64_t blendingOf(std::uint64_t outer, const Instance& instance, const std::optional<Rect>& grid)
+{
+    const std::uint64_t mode = extendPath(outer, static_cast<int>(instance.blendMode));
+    const std::uint64_t background = extendPath(mode, static_cast<int>(instance.opaqueBackground.value_or(1u << 24)));
+    return extendPath(extendPath(background, foldedFingerprint(instance.filters)), gridKey(grid));
+}
+
+}
+
+DamageTracker::Walk DamageTracker::enter(const Walk& at, std::uint64_t path, const Instance& instance,
+                                         const Playhead* timeline)
+{
+    const std::optional<Rect> grid = timeline ? timeline->scalingGrid() : std::nullopt;
+    return Walk{at.toDevice * instance.matrix, at.colors * instance.colorTransform, path,
+                blendingOf(at.blending, instance, grid), at.nesting + 1,
+                at.spread || !instance.filters.empty() || grid};
 }
 
 bool DamageTracker::Leaf::sameDrawing(const Leaf& other) const
@@ -125,9 +142,13 @@ void DamageTracker::collect(const Movie& movie, const Playhead& root, const Matr
     height_ = height;
     current_.clear();
     overflow_ = false;
-    // The root's own place on the stage, as the renderer draws it.
-    if (const Instance* placed = root.stagePlacement(); placed && placed->visible)
-        walk(movie, root, Walk{toDevice * placed->matrix, placed->colorTransform, 14695981039346656037ull, 0, 0});
+    // The root's own place on the stage and its look, as the renderer draws it.
+    const Instance* placed = root.stagePlacement();
+    if (!placed || !placed->visible)
+        return;
+    // Entering the root puts it at nesting 0, as its timeline counts.
+    const Walk stage{toDevice, {}, 0, 0, -1};
+    walk(movie, root, enter(stage, 14695981039346656037ull, *placed, &root));
 }
 
 void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Walk& at)
@@ -143,13 +164,7 @@ void DamageTracker::walk(const Movie& movie, const Playhead& playhead, const Wal
         // Hidden clips draw nothing; hidden masks still mask, as the renderer has it.
         if (!instance.visible && instance.clipDepth == 0)
             continue;
-        const std::optional<Rect> grid = instance.sprite ? instance.sprite->scalingGrid() : std::nullopt;
-        const Walk inner{at.toDevice * instance.matrix, at.colors * instance.colorTransform, extendPath(at.path, depth),
-                         extendPath(extendPath(extendPath(extendPath(at.blending, static_cast<int>(instance.blendMode)),
-                                                          static_cast<int>(instance.opaqueBackground.value_or(1u << 24))),
-                                               foldedFingerprint(instance.filters)),
-                                    gridKey(grid)),
-                         at.nesting + 1, at.spread || !instance.filters.empty() || grid};
+        const Walk inner = enter(at, extendPath(at.path, depth), instance, instance.sprite.get());
         // A sprite is a leaf of its own too, so swapping it for another character shows.
         Leaf leaf{instance.characterId, instance.ratio, instance.clipDepth, inner.toDevice, inner.colors, std::nullopt};
         leaf.blending = inner.blending;

@@ -55,6 +55,8 @@ private:
         bool spread = false;
     };
 
+    // Where and how what `instance` shows (through `timeline`, if any) is drawn, from `at`.
+    static Walk enter(const Walk& at, std::uint64_t path, const Instance& instance, const Playhead* timeline);
     void walk(const Movie& movie, const Playhead& playhead, const Walk& at);
     void add(std::uint64_t key, Leaf leaf);
     void damage(PixelRect& area, const Leaf& leaf) const;

@@ -24,7 +24,7 @@ void addColors(Look& look, const ColorTransform& c)
 bool addTimeline(Look& look, const Playhead& timeline, int nesting);
 
 // What the object shows in its own coordinates: its matrix and colours are the caller's.
-bool addContent(Look& look, const Instance& instance, int nesting)
+bool addContent(Look& look, const Instance& instance, const Playhead* timeline, int nesting)
 {
     if (instance.field || instance.bitmap || look.size() > kMaxLookSize || nesting >= kMaxNesting)
         return false;
@@ -32,9 +32,9 @@ bool addContent(Look& look, const Instance& instance, int nesting)
     look.push_back(std::uint64_t{instance.visible} << 16 | static_cast<std::uint64_t>(instance.blendMode) << 8 |
                    std::uint64_t{instance.cacheAsBitmap});
     look.push_back(instance.opaqueBackground ? *instance.opaqueBackground : 1u << 24);
-    if (!instance.sprite)
+    if (!timeline)
         return true;
-    const Playhead& clip = *instance.sprite;
+    const Playhead& clip = *timeline;
     if (clip.mask())
         return false;
     look.push_back(reinterpret_cast<std::uintptr_t>(clip.loadedMovie().get()));
@@ -51,7 +51,7 @@ bool addTimeline(Look& look, const Playhead& timeline, int nesting)
         look.push_back(static_cast<std::uint32_t>(depth));
         addMatrix(look, child.matrix);
         addColors(look, child.colorTransform);
-        if (!addContent(look, child, nesting))
+        if (!addContent(look, child, child.sprite.get(), nesting))
             return false;
     }
     return true;
@@ -59,14 +59,14 @@ bool addTimeline(Look& look, const Playhead& timeline, int nesting)
 
 }
 
-bool describeLook(const Movie& movie, const Instance& instance, const ColorTransform& colors, const Matrix& toDevice,
+bool describeLook(const Movie& movie, DrawnObject object, const ColorTransform& colors, const Matrix& toDevice,
                   Look& look)
 {
     look.clear();
     look.push_back(reinterpret_cast<std::uintptr_t>(&movie));
     addColors(look, colors);
     addMatrix(look, {toDevice.a, toDevice.b, toDevice.c, toDevice.d, 0, 0});
-    return addContent(look, instance, 0);
+    return addContent(look, object.placed, object.timeline, 0);
 }
 
 }

@@ -29,23 +29,25 @@ constexpr std::size_t kMaxSpareLayers = 2;
 // Hairlines reach a little past the box.
 constexpr int kMarginPixels = 1;
 
-bool drawnApart(const Instance& instance)
+bool drawnApart(DrawnObject object)
 {
+    const Instance& instance = object.placed;
     if (instance.cacheAsBitmap || !instance.filters.empty())
         return true;
     // A shape alone in a layer comes out as it would without one.
     if (instance.blendMode == BlendMode::Layer)
-        return static_cast<bool>(instance.sprite);
+        return object.timeline != nullptr;
     return instance.blendMode != BlendMode::Normal;
 }
 
 // The shape of an object that needs no layer for its blend mode: one that comes out the same
 // blended fill by fill, in a mode that leaves alone what it does not cover.
-const Shape* blendedFillByFill(const Movie& movie, const Instance& instance)
+const Shape* blendedFillByFill(const Movie& movie, DrawnObject object)
 {
+    const Instance& instance = object.placed;
     const BlendMode mode = instance.blendMode;
     if (mode == BlendMode::Normal || mode == BlendMode::Layer || mode == BlendMode::Alpha || instance.cacheAsBitmap ||
-        instance.sprite || instance.field || !instance.filters.empty())
+        object.timeline || instance.field || !instance.filters.empty())
         return nullptr;
     const Shape* shape = movie.shape(instance.characterId, instance.ratio);
     return shape && ShapeRenderer::blendsFillByFill(*shape) ? shape : nullptr;
@@ -58,12 +60,18 @@ bool blendsAsGroup(const Instance& instance)
     return instance.blendMode != BlendMode::Normal;
 }
 
+std::optional<Box> objectBounds(const Movie& movie, DrawnObject object, const Matrix& toOuter)
+{
+    return object.timeline ? timelineBounds(movie, *object.timeline, toOuter)
+                           : instanceBounds(movie, object.placed, toOuter);
+}
+
 // The object's box in device pixels, grown by the margin; nothing when unknown or absurd.
 // In alpha mode the margin would clear a ring around the object: there is none.
-std::optional<PixelRect> deviceBox(const Movie& movie, const Instance& instance, const Matrix& toDevice)
+std::optional<PixelRect> deviceBox(const Movie& movie, DrawnObject object, const Matrix& toDevice)
 {
-    const int margin = instance.blendMode == BlendMode::Alpha ? 0 : kMarginPixels;
-    const auto box = instanceBounds(movie, instance, toDevice);
+    const int margin = object.placed.blendMode == BlendMode::Alpha ? 0 : kMarginPixels;
+    const auto box = objectBounds(movie, object, toDevice);
     if (!box)
         return std::nullopt;
     constexpr double limit = 1 << 24;
@@ -121,10 +129,16 @@ void Renderer::drawRoots(const Canvas& canvas, std::uint32_t background, std::sp
                          const Matrix& toDevice, bool stageAsLayer)
 {
     fillCanvas(canvas, stageAsLayer ? 0 : background);
-    // Every root has its place on the stage; scripts may move, recolour or hide it.
-    for (const Root& root : roots)
-        if (const Instance* placed = root.playhead->stagePlacement(); placed && placed->visible)
-            draw(canvas, *root.movie, *root.playhead, toDevice * placed->matrix, placed->colorTransform);
+    // Every root has its place on the stage, where scripts move, hide and recolour it and
+    // give it a look as they give one to any clip.
+    for (const Root& root : roots) {
+        const Instance* placed = root.playhead->stagePlacement();
+        if (!placed || !placed->visible)
+            continue;
+        const Matrix placedToDevice = toDevice * placed->matrix;
+        rootToDevice_ = placedToDevice;
+        drawObject(canvas, *root.movie, {*placed, root.playhead}, placedToDevice, placed->colorTransform);
+    }
     if (stageAsLayer)
         putOverBackground(canvas, background);
 }
@@ -157,7 +171,7 @@ void Renderer::draw(const Canvas& canvas, const Movie& movie, const Playhead& pl
             drawCharacter(canvas, movie, under->characterId, under->ratio, toDevice * under->matrix,
                           transform * under->colorTransform);
         if (instance.visible)
-            drawObject(canvas, movie, instance, matrix, transform * instance.colorTransform);
+            drawObject(canvas, movie, placedObject(instance), matrix, transform * instance.colorTransform);
         shapes_.setBitmaps(&movie);
     }
     for (; !clipDepths.empty(); clipDepths.pop_back())
@@ -173,32 +187,34 @@ void Renderer::drawCharacter(const Canvas& canvas, const Movie& movie, std::uint
         text_.draw(shapes_, canvas, movie, characterId, toDevice, colors);
 }
 
-void Renderer::drawObject(const Canvas& canvas, const Movie& movie, const Instance& instance, const Matrix& toDevice,
+void Renderer::drawObject(const Canvas& canvas, const Movie& movie, DrawnObject object, const Matrix& toDevice,
                           const ColorTransform& colors)
 {
-    if ((instance.blendMode == BlendMode::Alpha || instance.blendMode == BlendMode::Erase) && layersOpen_ == 0)
+    const BlendMode mode = object.placed.blendMode;
+    if ((mode == BlendMode::Alpha || mode == BlendMode::Erase) && layersOpen_ == 0)
         stageErased_ = true;
-    if (const Shape* shape = blendedFillByFill(movie, instance)) {
-        shapes_.setBlendMode(instance.blendMode);
+    if (const Shape* shape = blendedFillByFill(movie, object)) {
+        shapes_.setBlendMode(mode);
         shapes_.draw(canvas, *shape, toDevice, colors);
         shapes_.setBlendMode(BlendMode::Normal);
-    } else if (drawnApart(instance) && layersOpen_ < kMaxLayers) {
-        drawApart(canvas, movie, instance, toDevice, colors);
+    } else if (drawnApart(object) && layersOpen_ < kMaxLayers) {
+        drawApart(canvas, movie, object, toDevice, colors);
     } else {
-        drawContent(canvas, movie, instance, toDevice, colors);
+        drawContent(canvas, movie, object, toDevice, colors);
     }
 }
 
-void Renderer::drawContent(const Canvas& canvas, const Movie& movie, const Instance& instance,
-                           const Matrix& toDevice, const ColorTransform& colors)
+void Renderer::drawContent(const Canvas& canvas, const Movie& movie, DrawnObject object, const Matrix& toDevice,
+                           const ColorTransform& colors)
 {
+    const Instance& instance = object.placed;
     if (instance.opaqueBackground)
-        drawOpaqueBackground(canvas, movie, instance, toDevice, colors);
-    if (instance.sprite) {
-        const auto& loaded = instance.sprite->loadedMovie();
+        drawOpaqueBackground(canvas, movie, object, toDevice, colors);
+    if (const Playhead* timeline = object.timeline) {
+        const auto& loaded = timeline->loadedMovie();
         const Movie& shown = loaded ? *loaded : movie;
-        if (!drawThroughGrid(canvas, shown, *instance.sprite, toDevice, colors))
-            drawClip(canvas, shown, *instance.sprite, toDevice, colors);
+        if (!drawThroughGrid(canvas, shown, *timeline, toDevice, colors))
+            drawClip(canvas, shown, *timeline, toDevice, colors);
     } else if (instance.field) {
         text_.drawField(shapes_, canvas, movie, *instance.field, toDevice, colors);
     } else if (instance.bitmap) {
@@ -208,10 +224,10 @@ void Renderer::drawContent(const Canvas& canvas, const Movie& movie, const Insta
     }
 }
 
-void Renderer::drawOpaqueBackground(const Canvas& canvas, const Movie& movie, const Instance& instance,
+void Renderer::drawOpaqueBackground(const Canvas& canvas, const Movie& movie, DrawnObject object,
                                     const Matrix& toDevice, const ColorTransform& colors)
 {
-    const auto box = instanceBounds(movie, instance, Matrix{});
+    const auto box = objectBounds(movie, object, Matrix{});
     if (!box)
         return;
     const Point corners[] = {toDevice.apply({box->xMin, box->yMin}), toDevice.apply({box->xMax, box->yMin}),
@@ -219,19 +235,20 @@ void Renderer::drawOpaqueBackground(const Canvas& canvas, const Movie& movie, co
     Outline outline;
     for (std::size_t i = 0; i < 4; ++i)
         outline.addLine(corners[i], corners[(i + 1) % 4]);
-    const std::uint32_t color = *instance.opaqueBackground;
+    const std::uint32_t color = *object.placed.opaqueBackground;
     const Rgba fill{static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
                     static_cast<std::uint8_t>(color), 255};
     shapes_.fill(canvas, outline, FillRule::NonZero, fill, colors);
 }
 
-void Renderer::drawApart(const Canvas& canvas, const Movie& movie, const Instance& instance, const Matrix& toDevice,
+void Renderer::drawApart(const Canvas& canvas, const Movie& movie, DrawnObject object, const Matrix& toDevice,
                          const ColorTransform& colors)
 {
+    const Instance& instance = object.placed;
     const PixelRect whole{0, 0, canvas.width, canvas.height};
-    const auto box = deviceBox(movie, instance, toDevice);
+    const auto box = deviceBox(movie, object, toDevice);
     if (instance.cacheAsBitmap && box) {
-        if (const Layer* cached = cachedLayer(movie, instance, toDevice, colors, *box)) {
+        if (const Layer* cached = cachedLayer(movie, object, toDevice, colors, *box)) {
             composite(canvas, *cached, instance.blendMode);
             return;
         }
@@ -242,28 +259,28 @@ void Renderer::drawApart(const Canvas& canvas, const Movie& movie, const Instanc
     const PixelRect area = box ? box->intersected(within) : whole;
     if (area.empty())
         return;
-    Layer layer = drawLayer(movie, instance, toDevice, colors, area);
+    Layer layer = drawLayer(movie, object, toDevice, colors, area);
     finishLayer(layer, instance, colors, filterScale(toDevice));
     composite(canvas, layer, instance.blendMode);
     if (spareLayers_.size() < kMaxSpareLayers)
         spareLayers_.push_back(std::move(layer.pixels));
 }
 
-const Layer* Renderer::cachedLayer(const Movie& movie, const Instance& instance, const Matrix& toDevice,
+const Layer* Renderer::cachedLayer(const Movie& movie, DrawnObject object, const Matrix& toDevice,
                                    const ColorTransform& colors, const PixelRect& box)
 {
-    const void* key = instance.sprite ? static_cast<const void*>(instance.sprite.get()) : &instance;
+    const void* key = object.timeline ? static_cast<const void*>(object.timeline) : &object.placed;
     Look look;
-    if (!cache_.fits(key, box.area()) || !describeLook(movie, instance, colors, toDevice, look))
+    if (!cache_.fits(key, box.area()) || !describeLook(movie, object, colors, toDevice, look))
         return nullptr;
     if (const Layer* kept = cache_.find(key, look, toDevice))
         return kept;
-    Layer layer = drawLayer(movie, instance, toDevice, colors, box);
-    finishLayer(layer, instance, colors, filterScale(toDevice));
+    Layer layer = drawLayer(movie, object, toDevice, colors, box);
+    finishLayer(layer, object.placed, colors, filterScale(toDevice));
     return cache_.store(key, std::move(look), toDevice, std::move(layer));
 }
 
-Layer Renderer::drawLayer(const Movie& movie, const Instance& instance, const Matrix& toDevice,
+Layer Renderer::drawLayer(const Movie& movie, DrawnObject object, const Matrix& toDevice,
                           const ColorTransform& colors, const PixelRect& area)
 {
     Layer layer{area, {}};
@@ -278,7 +295,8 @@ Layer Renderer::drawLayer(const Movie& movie, const Instance& instance, const Ma
     const Matrix outerRoot = std::exchange(rootToDevice_, shift * rootToDevice_);
     shapes_.setMask(nullptr);
     ++layersOpen_;
-    drawContent(layer.canvas(), movie, instance, shift * toDevice, blendsAsGroup(instance) ? ColorTransform{} : colors);
+    drawContent(layer.canvas(), movie, object, shift * toDevice,
+                blendsAsGroup(object.placed) ? ColorTransform{} : colors);
     --layersOpen_;
     masks_ = std::move(outerMasks);
     rootToDevice_ = outerRoot;

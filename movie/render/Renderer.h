@@ -8,6 +8,7 @@
 #include "movie/render/BitmapCache.h"
 #include "movie/render/Filters.h"
 #include "movie/render/Canvas.h"
+#include "movie/render/DrawnObject.h"
 #include "movie/format/Geometry.h"
 #include "movie/format/Movie.h"
 #include "movie/display/Playhead.h"
@@ -38,7 +39,8 @@ public:
         const Playhead* playhead = nullptr;
     };
 
-    // The whole picture: the background, then each root timeline in order.
+    // The whole picture: the background, then each root timeline in order, drawn as an object
+    // at its place on the stage (apart, when its look asks for it, as a clip would be).
     void drawStage(const Canvas& canvas, std::uint32_t background, std::span<const Root> roots,
                    const Matrix& toDevice);
     void draw(const Canvas& canvas, const Movie& movie, const Playhead& playhead, const Matrix& toDevice,
@@ -51,19 +53,19 @@ private:
                        const Matrix& toDevice, const ColorTransform& colors);
     void drawRoots(const Canvas& canvas, std::uint32_t background, std::span<const Root> roots,
                    const Matrix& toDevice, bool stageAsLayer);
-    void drawObject(const Canvas& canvas, const Movie& movie, const Instance& instance, const Matrix& toDevice,
+    void drawObject(const Canvas& canvas, const Movie& movie, DrawnObject object, const Matrix& toDevice,
                     const ColorTransform& colors);
-    void drawContent(const Canvas& canvas, const Movie& movie, const Instance& instance, const Matrix& toDevice,
+    void drawContent(const Canvas& canvas, const Movie& movie, DrawnObject object, const Matrix& toDevice,
                      const ColorTransform& colors);
     // The clip's box in its opaque background colour, under what it shows.
-    void drawOpaqueBackground(const Canvas& canvas, const Movie& movie, const Instance& instance,
-                              const Matrix& toDevice, const ColorTransform& colors);
-    void drawApart(const Canvas& canvas, const Movie& movie, const Instance& instance, const Matrix& toDevice,
+    void drawOpaqueBackground(const Canvas& canvas, const Movie& movie, DrawnObject object, const Matrix& toDevice,
+                              const ColorTransform& colors);
+    void drawApart(const Canvas& canvas, const Movie& movie, DrawnObject object, const Matrix& toDevice,
                    const ColorTransform& colors);
     // The finished pixels of a cached object, kept or drawn now; null when it cannot be cached.
-    const Layer* cachedLayer(const Movie& movie, const Instance& instance, const Matrix& toDevice,
+    const Layer* cachedLayer(const Movie& movie, DrawnObject object, const Matrix& toDevice,
                              const ColorTransform& colors, const PixelRect& box);
-    Layer drawLayer(const Movie& movie, const Instance& instance, const Matrix& toDevice, const ColorTransform& colors,
+    Layer drawLayer(const Movie& movie, DrawnObject object, const Matrix& toDevice, const ColorTransform& colors,
                     const PixelRect& area);
     void finishLayer(Layer& layer, const Instance& instance, const ColorTransform& colors, FilterScale scale);
     void composite(const Canvas& canvas, const Layer& layer, BlendMode mode);

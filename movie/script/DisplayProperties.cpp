@@ -51,7 +51,7 @@ double pointerIn(MovieHost& host, const Playhead& clip, bool x)
     // pixels there (halves to even), the way back with a translation of whole twips, and
     // the answer in whole twips.
     const Matrix stageToWindow = Matrix::scale(20, 20) * host.stageToDevice();
-    Matrix toWindow = stageToWindow * clipToRoot(clip);
+    Matrix toWindow = stageToWindow * clipToStage(clip);
     toWindow.tx = std::nearbyint(toWindow.tx / 20) * 20;
     toWindow.ty = std::nearbyint(toWindow.ty / 20) * 20;
     Matrix fromWindow;

@@ -46,9 +46,9 @@ public:
     SharedObjects& sharedObjects() { return sharedObjects_; }
     const Movie& movie() const;
     RunContext& context() { return context_; }
-    // Where the pointer last was, in the main timeline's twips.
+    // Where the pointer last was, in the stage's twips (each root has its own place there).
     Point pointer() const;
-    // How the main timeline's twips mapped into the window's pixels at the pointer's last move.
+    // How the stage's twips mapped into the window's pixels at the pointer's last move.
     const Matrix& stageToDevice() const;
     // What a dragged clip was dropped on (_droptarget), or null.
     std::shared_ptr<Playhead> dropTarget(const Playhead& clip) const;

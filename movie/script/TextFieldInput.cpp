@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "movie/display/Bounds.h"
 #include "movie/display/EditText.h"
 #include "movie/display/Playhead.h"
 #include "movie/display/TextEditing.h"
@@ -42,8 +43,8 @@ struct FieldHit {
     std::shared_ptr<EditText> field;
 };
 
-// The topmost selectable field under `point` (the root's twips) inside `clip`.
-std::optional<FieldHit> fieldAt(Playhead& clip, const Matrix& toRoot, Point point, int nesting)
+// The topmost selectable field under `point` (the stage's twips) inside `clip`.
+std::optional<FieldHit> fieldAt(Playhead& clip, const Matrix& toStage, Point point, int nesting)
 {
     if (nesting >= kMaxNesting)
         return std::nullopt;
@@ -52,16 +53,16 @@ std::optional<FieldHit> fieldAt(Playhead& clip, const Matrix& toRoot, Point poin
         const Instance& instance = it->second;
         if (!instance.visible || instance.leaving)
             continue;
-        const Matrix toRootHere = toRoot * instance.matrix;
+        const Matrix toStageHere = toStage * instance.matrix;
         if (instance.sprite) {
-            if (auto found = fieldAt(*instance.sprite, toRootHere, point, nesting + 1))
+            if (auto found = fieldAt(*instance.sprite, toStageHere, point, nesting + 1))
                 return found;
             continue;
         }
-        Matrix fromRoot;
-        if (!instance.field || !instance.field->selectable || !toRootHere.invert(fromRoot))
+        Matrix fromStage;
+        if (!instance.field || !instance.field->selectable || !toStageHere.invert(fromStage))
             continue;
-        const Point local = fromRoot.apply(point);
+        const Point local = fromStage.apply(point);
         const Rect& box = instance.field->bounds;
         if (local.x >= box.xMin && local.x <= box.xMax && local.y >= box.yMin && local.y <= box.yMax)
             return FieldHit{clip.shared_from_this(), instance.field};
@@ -74,7 +75,7 @@ std::optional<FieldHit> fieldAt(Playhead& clip, const Matrix& toRoot, Point poin
 void pressFieldFocus(MovieHost& host, Playhead& root)
 {
     // The object is made once the walk is done: making it runs addListener, which a script may have replaced.
-    if (const auto hit = fieldAt(root, Matrix(), host.pointer(), 0))
+    if (const auto hit = fieldAt(root, clipToStage(root), host.pointer(), 0))
         host.selection().setFocus(host, host.textFields().objectOf(*hit->parent, hit->field), SelectionObject::Shown::Now);
     else if (focusedField(host))
         host.selection().setFocus(host, nullptr, SelectionObject::Shown::Now);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "movie/script/MovieHost.h"
 #include "support/MovieTestSupport.h"
 #include "support/SwfButtonWriter.h"
+#include "support/SwfScriptWriter.h"
 
 namespace movie::test {
 namespace {
@@ -9,6 +11,7 @@ namespace {
 using swf::ShapeBuilder;
 
 constexpr swf::Color kYellow{255, 255, 0};
+constexpr std::uint8_t kActionGetUrl2 = 0x9A;
 
 // Shapes 1 to 3: red, green and blue 40 × 40 px squares at (20, 20).
 // Shape 4, the hit area: only the left half of them.
@@ -247,6 +250,57 @@ TEST(ButtonTest, TopmostButtonInAMovedSpriteWinsAndActsOnItsSprite)
     player.mouseDown();
     player.mouseUp();
     EXPECT_EQ(player.currentFrame(), 1);
+}
+
+// A movie for level 1 that moves itself 40 px right and 20 px down: its button's hit area,
+// (20, 20) to (40, 60) of its own, lies over (60, 40) to (80, 80) of the stage. A release
+// takes the level to its second frame.
+swf::Bytes movedLevel()
+{
+    swf::Movie movie(100, 100);
+    defineStateShapes(movie);
+    movie.tag(swf::kDefineButton2, squareButton().on(swf::kRelease, swf::Actions().nextFrame()).encode2(10));
+    movie.placeObject(1, 10);
+    swf::Bytecode move;
+    move.get("_root").push("_x").push(40).op(swf::kActionSetMember);
+    move.get("_root").push("_y").push(20).op(swf::kActionSetMember);
+    swf::script(movie, move.op(swf::kActionStop)).showFrame();
+    movie.showFrame();
+    return movie.finish();
+}
+
+TEST(ButtonTest, AButtonInAMovedLevelIsHitWhereItIsDrawn)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "button-moved-level-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    writeFile(folder / "level.swf", movedLevel());
+    swf::Movie main(100, 100);
+    main.background(kWhite);
+    // loadMovieNum("level.swf", 1)
+    swf::Bytecode load;
+    load.push("level.swf").push("_level1").op(kActionGetUrl2, {0}).op(swf::kActionStop);
+    swf::script(main, load).showFrame();
+    writeFile(folder / "main.swf", main.finish());
+    Player player;
+    ASSERT_EQ(player.loadFile(folder / "main.swf"), LoadResult::Ok);
+    std::filesystem::remove_all(folder);
+    player.step();
+    ASSERT_TRUE(player.scripts()->levels().contains(1));
+    const auto level = player.scripts()->levels().at(1);
+    EXPECT_TRUE(near(pixelAt(player, 70, 60), kRed));
+
+    player.mouseMove(30, 40);
+    EXPECT_FALSE(player.cursorIsHand()) << "where the level would be unmoved";
+    player.mouseMove(70, 60);
+    EXPECT_TRUE(player.cursorIsHand());
+    script::Machine& machine = player.scripts()->machine();
+    script::ClipObject* levelObject = player.scripts()->objectOf(*level);
+    EXPECT_EQ(machine.toStdString(machine.get(levelObject, "_xmouse")), "30");
+    EXPECT_EQ(machine.toStdString(machine.get(levelObject, "_ymouse")), "40");
+    player.mouseDown();
+    player.mouseUp();
+    EXPECT_EQ(level->currentFrame(), 1);
 }
 
 TEST(ButtonTest, HitAreaIsTheExactFillWithItsHoles)

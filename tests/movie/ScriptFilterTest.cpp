@@ -145,13 +145,82 @@ TEST(ScriptFilterTest, TheRootTakesALookAsAnyClipDoes)
     EXPECT_EQ(looksTraced("_root", {}, "_root"), lookTraces());
 }
 
-// Sizes no picture needs and lists no script could fill are held to bounds, quietly.
-TEST(ScriptFilterTest, HostileFilterSettingsStayBounded)
+// A look that draws an object apart, and whether it changes how a plain red square looks.
+struct ApartCase {
+    const char* name;
+    const char* property;
+    swf::Bytecode value;
+    // The value that draws it as usual again.
+    swf::Bytecode none;
+    bool showsChange;
+};
+
+std::vector<ApartCase> apartCases()
+{
+    swf::Bytecode blur;
+    newFilter(blur.push(1).push(8).push(8), "BlurFilter", 3).push(1).op(kActionInitArray);
+    swf::Bytecode shadow;
+    newFilter(shadow.push(1).push(1).push(0).push(0).push(1).push(0).push(0).push(10), "DropShadowFilter", 8);
+    shadow.push(1).op(kActionInitArray);
+    const swf::Bytecode noFilters = swf::Bytecode().push(0).op(kActionInitArray);
+    return {
+        {"blur", "filters", blur, noFilters, true},
+        {"drop shadow", "filters", shadow, noFilters, true},
+        {"difference over the background", "blendMode", swf::Bytecode().push("difference"),
+         swf::Bytecode().push("normal"), true},
+        {"cached", "cacheAsBitmap", swf::Bytecode().pushBool(true), swf::Bytecode().pushBool(false), false},
+    };
+}
+
+swf::Bytecode setLook(const std::string& target, const ApartCase& look, bool on = true)
+{
+    return swf::Bytecode().get(target).push(look.property).append(on ? look.value : look.none).op(swf::kActionSetMember);
+}
+
+// The root shows the box; the box shows the square: either drawn apart makes the same pixels.
+TEST(ScriptFilterTest, ALookOnTheRootDrawsAsOnAClipHoldingWhatTheRootShows)
+{
+    swf::Movie plainMovie = boxMovie(boxPlace());
+    plainMovie.showFrame();
+    const Image plain = renderMovie(plainMovie.finish(), 100, 60);
+    for (const ApartCase& c : apartCases()) {
+        swf::Movie onRoot = boxMovie(boxPlace());
+        swf::script(onRoot, setLook("_root", c)).showFrame();
+        swf::Movie onClip = boxMovie(boxPlace());
+        swf::script(onClip, setLook("box", c)).showFrame();
+        const Image root = renderMovie(onRoot.finish(), 100, 60);
+        EXPECT_EQ(differingPixels(root, renderMovie(onClip.finish(), 100, 60)), 0) << c.name;
+        EXPECT_EQ(differingPixels(root, plain) > 0, c.showsChange) << c.name;
+    }
+}
+
+TEST(ScriptFilterTest, ALookOnTheRootShowsWhenOnlyWhatChangedIsDrawn)
+{
+    for (const ApartCase& c : apartCases()) {
+        swf::Movie movie = boxMovie(boxPlace());
+        movie.showFrame();
+        swf::script(movie, setLook("_root", c)).showFrame();
+        // What the root shows moves under its look, and the look goes.
+        swf::script(movie, swf::Bytecode().get("box").push("_x").push(60).op(swf::kActionSetMember)).showFrame();
+        swf::script(movie, setLook("box", c).append(setLook("_root", c, false)).op(swf::kActionStop)).showFrame();
+        Player player;
+        ASSERT_EQ(player.load(movie.finish()), LoadResult::Ok);
+        Image kept(100, 60);
+        player.renderUpdate(kept.data(), kept.width(), kept.height(), kept.stride());
+        for (int frame = 2; frame <= 4; ++frame) {
+            player.step();
+            player.renderUpdate(kept.data(), kept.width(), kept.height(), kept.stride());
+            EXPECT_EQ(differingPixels(kept, render(player, 100, 60)), 0) << c.name << " frame " << frame;
+        }
+    }
+}
+
+swf::Bytecode hostileFilters(const std::string& target)
 {
     swf::Bytecode code;
     code.push("huge").push("length").push(1e12).push(1).op(kActionInitObject).op(swf::kActionSetVariable);
-    code.get("box").push("filters").get("huge").op(swf::kActionSetMember);
-    code.get("box").push("filters").op(swf::kActionGetMember).push("length").op(swf::kActionGetMember).op(kActionTrace);
+    code.get(target).push("filters").get("huge").op(swf::kActionSetMember);
+    code.get(target).push("filters").op(swf::kActionGetMember).push("length").op(swf::kActionGetMember).op(kActionTrace);
     code.push("kernel");
     newFilter(code, "ConvolutionFilter", 0).op(swf::kActionSetVariable);
     code.get("kernel").push("matrix").get("huge").op(swf::kActionSetMember);
@@ -159,23 +228,29 @@ TEST(ScriptFilterTest, HostileFilterSettingsStayBounded)
     code.get("kernel").push("matrixY").push(1e9).op(swf::kActionSetMember);
     code.push("blur");
     newFilter(code.push(15).push(1e300).push(1e300), "BlurFilter", 3).op(swf::kActionSetVariable);
-    code.get("box").push("filters").get("kernel").get("blur").push(2).op(kActionInitArray).op(swf::kActionSetMember);
-    code.get("box").push("_xscale").push(5000).op(swf::kActionSetMember);
+    code.get(target).push("filters").get("kernel").get("blur").push(2).op(kActionInitArray).op(swf::kActionSetMember);
+    code.get(target).push("_xscale").push(5000).op(swf::kActionSetMember);
     code.get("kernel").push("matrix").op(swf::kActionGetMember).push("length").op(swf::kActionGetMember).op(kActionTrace);
     code.get("kernel").push("matrixX").op(swf::kActionGetMember).op(kActionTrace);
-    code.get("box").push("filters").op(swf::kActionGetMember).push(0).op(swf::kActionGetMember);
+    code.get(target).push("filters").op(swf::kActionGetMember).push(0).op(swf::kActionGetMember);
     code.push("blurX").op(swf::kActionGetMember).op(kActionTrace);
-    code.op(swf::kActionStop);
-    swf::Movie movie = boxMovie(boxPlace());
-    swf::script(movie, code).showFrame();
+    return code.op(swf::kActionStop);
+}
 
-    Player player;
-    std::vector<std::string> lines;
-    player.setTraceHandler([&](std::string_view line) { lines.emplace_back(line); });
-    ASSERT_EQ(player.load(movie.finish()), LoadResult::Ok);
-    EXPECT_EQ(lines, (std::vector<std::string>{"0", "65536", "15", "255"}));
-    // The widest blur over a clip fifty times its size, after a kernel of 225 weights.
-    render(player, 100, 60);
+// Sizes no picture needs and lists no script could fill are held to bounds, quietly.
+TEST(ScriptFilterTest, HostileFilterSettingsStayBounded)
+{
+    for (const char* target : {"box", "_root"}) {
+        swf::Movie movie = boxMovie(boxPlace());
+        swf::script(movie, hostileFilters(target)).showFrame();
+        Player player;
+        std::vector<std::string> lines;
+        player.setTraceHandler([&](std::string_view line) { lines.emplace_back(line); });
+        ASSERT_EQ(player.load(movie.finish()), LoadResult::Ok);
+        EXPECT_EQ(lines, (std::vector<std::string>{"0", "65536", "15", "255"})) << target;
+        // The widest blur over a clip fifty times its size, after a kernel of 225 weights.
+        render(player, 100, 60);
+    }
 }
 
 }

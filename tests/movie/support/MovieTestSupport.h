@@ -92,6 +92,12 @@ inline swf::Bytes readFile(const std::filesystem::path& path)
     return swf::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+inline void writeFile(const std::filesystem::path& path, const swf::Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 // Every file of a folder of movies, by file name.
 inline std::vector<std::pair<std::string, swf::Bytes>> moviesIn(const std::filesystem::path& folder)
 {
