@@ -640,7 +640,6 @@ TEST(ScriptTest, AClipObjectOutlivesItsClipAndThenStandsForTheClipAtItsPath)
     EXPECT_EQ(variable(*player, *player->mainTimeline(), "list"), "object 1,2");
 }
 
-
 TEST(ScriptTest, ClipsMeasureAndHitTestOnTheStage)
 {
     swf::Movie movie(100, 100);
@@ -681,7 +680,6 @@ TEST(ScriptTest, ClipsMeasureAndHitTestOnTheStage)
     EXPECT_EQ(machine.toNumber(machine.get(bounds, "xMin")), 20);
     EXPECT_EQ(machine.toNumber(machine.get(bounds, "yMax")), 40);
 }
-
 
 // An empty clip a script makes has shown no frame until its parent runs the next one.
 TEST(ScriptTest, AnEmptyClipIsAtFrameZeroUntilItRunsAFrame)
