@@ -135,11 +135,13 @@ void Interpreter::actionCallFunction()
         return;
     }
     // A function found on a with() object runs on it, and so does a native found on a
-    // timeline (addProperty() on the clip); other script functions called bare run on
-    // the timeline they were defined on.
+    // timeline (addProperty() on the clip); from version 6 one kept in a caller's local runs
+    // on that caller's activation. Other script functions called bare run on the timeline
+    // they were defined on.
     const bool native = object && object->kind() == ObjectKind::Function && static_cast<Function*>(object)->native;
     const bool onObject = holder && holder->kind() != ObjectKind::Activation && holder != machine.realm().global;
-    const bool onHolder = onObject && (native || inWith(frame.scope, holder));
+    const bool onHolder = (onObject && (native || inWith(frame.scope, holder))) ||
+                          (frame.version >= 6 && holder && holder->kind() == ObjectKind::Activation);
     const Function* callee = Machine::asFunction(function);
     frame.lendsTimeline = frame.version < 6 && !onHolder && callee && !callee->native;
     push(callValue(function, onHolder ? Value(holder) : Value(), args, nullptr));

@@ -513,6 +513,30 @@ TEST(ScriptTest, UserFunctionsWithRegistersAndLocals)
     EXPECT_EQ(variable(*player, root, "after"), "undefined");
 }
 
+// A function kept in a local and called bare runs on the activation that holds it from version
+// 6 on; before, it runs on the timeline, as bare calls there do.
+TEST(ScriptTest, AFunctionCalledFromALocalRunsOnTheActivationHoldingIt)
+{
+    Bytecode reader;
+    reader.get("this").push("secret").op(swf::kActionGetMember).op(swf::kActionReturn);
+    Bytecode outer;
+    outer.push("secret").push("local").op(swf::kActionDefineLocal);
+    outer.push("f").get("reader").op(swf::kActionDefineLocal);
+    outer.push(0).push("f").op(swf::kActionCallFunction).op(swf::kActionReturn);
+    for (const auto& [version, expected] : {std::pair{6, "string local"}, std::pair{5, "string timeline"}}) {
+        SCOPED_TRACE(version);
+        Bytecode code;
+        code.defineFunction("reader", {}, reader);
+        code.defineFunction("outer", {}, outer);
+        code.set("secret", Bytecode().push("timeline"));
+        code.set("result", Bytecode().push(0).push("outer").op(swf::kActionCallFunction));
+        swf::Movie movie(100, 100, 12, version);
+        swf::script(movie, code).showFrame();
+        auto player = load(movie);
+        EXPECT_EQ(variable(*player, *player->mainTimeline(), "result"), expected);
+    }
+}
+
 TEST(ScriptTest, AnEndlessLoopIsCutOffAndTheTickReturns)
 {
     constexpr std::size_t kBudget = 100000;
