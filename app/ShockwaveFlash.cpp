@@ -199,7 +199,8 @@ void CShockwaveFlash::OnMovieCommand(std::string_view command, std::string_view 
 
 void CShockwaveFlash::SetSoundMuted(bool muted)
 {
-    const CEngine engine = Engine();
+    // The sound thread reads the output's state under the same lock; the engine is not needed.
+    const std::lock_guard guard(m_engineLock);
     m_audio.SetMuted(muted);
 }
 
