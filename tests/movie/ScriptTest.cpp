@@ -366,6 +366,8 @@ TEST(ScriptTest, ValueConversionsAndOperators)
         swf::script(movie, Bytecode().set("r", c.expression)).showFrame();
         auto player = load(movie);
         EXPECT_EQ(variable(*player, *player->mainTimeline(), "r"), c.expected);
+        // Extreme positions and scales still draw, within the rasteriser's bounds.
+        render(*player, 50, 50);
     }
 }
 
